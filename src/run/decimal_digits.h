@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace kudo {
+
+// |value| taken with `significantDigits` significant decimal digits
+// (correctly rounded from the binary value: 7 for a single, 15 for a double),
+// then rounded at `decimals` places after the point, half away from zero.
+// Returned as plain digits with exactly `decimals` decimals after a "." (no
+// point when decimals is 0), at least one integer digit, no sign, no
+// separators: FixedDecimal(0.0625, 7, 3) is "0.063".
+std::string FixedDecimal(double value, int significantDigits, int decimals);
+
+// Puts a "," before every third integer digit counted from the point.
+std::string GroupThousands(const std::string& digits);
+
+}  // namespace kudo

@@ -1,0 +1,58 @@
+#include "run/run_log.h"
+
+#include <string>
+
+#include "run/banner.h"
+#include "run/errors.h"
+#include "run/run_state.h"
+
+namespace kudo {
+
+namespace {
+
+constexpr int kLogSite = 100;
+
+void WriteRaw(RunState& state, std::string_view text) {
+  Check(state, state.channels.logWriter->Write(text));
+}
+
+void OpenLog(RunState& state) {
+  Channels& channels = state.channels;
+  Check(state, state.env.files.Open("KUDO.LOG", OpenMode::kOutput, &channels.log));
+  channels.logWriter = std::make_unique<TextWriter>(*channels.log);
+
+  std::string header;
+  header += "KUDO ver ";
+  header += kVersion;
+  header += "\r\n";
+  header += std::string(9 + kVersion.size(), '~');
+  header += "\r\n";
+  for (const char* credit : kCreditLines) {
+    header += credit;
+    header += "\r\n";
+  }
+  header += std::string(80, '\xC4');
+  header += "\r\n";
+  WriteRaw(state, header);
+}
+
+}  // namespace
+
+void WriteLog(RunState& state, std::string_view text) {
+  SiteScope scope(state, kLogSite);
+  if (text == "1") {
+    OpenLog(state);
+    return;
+  }
+  std::string line = state.env.clock.TimeOfDay();
+  line += ' ';
+  if (text == "2") {
+    line.append(70, '\xC4');
+  } else {
+    line += text;
+  }
+  line += "\r\n";
+  WriteRaw(state, line);
+}
+
+}  // namespace kudo

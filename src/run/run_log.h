@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace kudo {
+
+struct RunState;
+
+// The run log KUDO.LOG. "1" opens it (created or emptied) and writes its
+// header; "2" writes a time stamp and a separator rule; any other text is
+// written after a time stamp and one blank. Lines end with CR LF. Failures
+// are raised at error site 100.
+void WriteLog(RunState& state, std::string_view text);
+
+}  // namespace kudo

@@ -1,0 +1,96 @@
+#include "run/run_sequence.h"
+
+#include <new>
+
+#include "calendar/contest_phase.h"
+#include "config/contest_settings.h"
+#include "config/host_configuration.h"
+#include "run/banner.h"
+#include "run/error_report.h"
+#include "run/errors.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
+#include "scoring/database_selection.h"
+#include "scoring/post_scan.h"
+#include "standings/score_entry.h"
+#include "standings/score_file.h"
+#include "standings/standings_stage.h"
+
+namespace kudo {
+
+namespace {
+
+// Score table and penalty flags: one row per user number 0..userCount, each
+// table within one 65,536-byte block.
+void AllocateUserTables(RunState& state) {
+  const std::int32_t users = state.host.userCount;
+  if (users < 0 || users > kMaxUserCount) Raise(state, kSubscriptOutOfRange);
+  state.scoreTable.assign(static_cast<std::size_t>(users) + 1, ScoreEntry{});
+  state.penaltyFlags.assign(static_cast<std::size_t>(users) + 1, {0, 0, 0});
+}
+
+void ShowClosingLine(Console& console) {
+  console.SetColour(14);
+  console.PrintText("");
+  console.EndLine();
+  console.PrintText("*** ");
+  console.SetColour(12);
+  console.PrintText("Done");
+  console.SetColour(15);
+  console.PrintText("! ");
+  console.SetColour(14);
+  console.PrintText("***");
+  console.EndLine();
+}
+
+// Everything after the banner, under the program-wide error handler.
+void RunStages(RunState& state) {
+  WriteLog(state, "1");
+  {
+    SiteScope startup(state, 50);
+    LoadHostConfiguration(state);
+  }
+  LoadContestSettings(state);
+
+  AllocateUserTables(state);
+  DecideContestPhase(state);
+  LoadScoreTable(state);
+
+  const std::int32_t databaseCount = state.host.databaseCount;
+  for (std::int32_t n = 1; n <= databaseCount; ++n) {
+    if (SelectDatabase(state, n) != 0) ScanDatabase(state, n);
+  }
+
+  RunStandingsStage(state);
+
+  ShowClosingLine(state.env.console);
+  WriteLog(state, " - Files Closed.");
+  WriteLog(state, " - KUDO ran to completion.");
+  WriteLog(state, "2");
+}
+
+}  // namespace
+
+int Run(Env& env) {
+  RunState state(env);
+  env.console.HideCursor();
+  ShowBanner(state);
+
+  int status = 0;
+  try {
+    RunStages(state);
+  } catch (const KudoError& error) {
+    ReportError(state, error);
+    status = 1;
+  } catch (const RunStop& stop) {
+    status = stop.exitStatus;
+  } catch (const std::bad_alloc&) {
+    ReportError(state, KudoError{kOutOfMemory, state.site});
+    status = 1;
+  }
+  CloseAllChannels(state);
+  env.console.Finish();
+  return status;
+}
+
+}  // namespace kudo

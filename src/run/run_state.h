@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/contest_settings.h"
+#include "config/database_records.h"
+#include "config/host_configuration.h"
+#include "config/user_record.h"
+#include "platform/env.h"
+#include "platform/file_system.h"
+#include "platform/text_reader.h"
+#include "scoring/message_header.h"
+#include "standings/score_entry.h"
+
+namespace kudo {
+
+// Penalty flag kinds (index 0 is never used).
+inline constexpr int kTooShort = 1;
+inline constexpr int kLowAlp = 2;
+
+// The files a run holds open, by the channel numbers of the design.
+struct Channels {
+  std::unique_ptr<File> one;        // 1: each config file in turn, the message file,
+                                    //    the score file while loaded, the user file
+                                    //    in the standings stage
+  std::unique_ptr<File> bulletin;   // 2
+  std::unique_ptr<File> scoreFile;  // 3
+  std::unique_ptr<File> failedRatio;  // 13
+  std::unique_ptr<File> userFile;     // 14
+  std::unique_ptr<File> log;          // 15
+  std::unique_ptr<TextWriter> logWriter;
+  std::unique_ptr<TextWriter> failedRatioWriter;
+  std::unique_ptr<TextWriter> bulletinWriter;
+};
+
+// Everything the stages share. One per run; stages are plain functions
+// over it.
+struct RunState {
+  explicit RunState(Env& e) : env(e) {}
+
+  Env& env;
+  int site = 0;  // the error site of the step being run
+
+  HostConfiguration host;
+  std::vector<GroupEntry> groups;        // entries 0..groupCount; 0 unused
+  std::vector<DatabaseEntry> databases;  // entries 0..databaseCount; 0 unused
+  ContestSettings settings;
+  std::int16_t finalStandings = 0;
+
+  std::vector<ScoreEntry> scoreTable;                    // 0..userCount
+  std::vector<std::array<std::int16_t, 3>> penaltyFlags;  // [user][kind]
+  std::int32_t standingsUserCount = 0;
+
+  std::string lastHeadingLetter;
+  MessageHeader currentHeader;
+  UserRecord userRecord;  // the one record buffer of ReadUserRecord
+
+  int spinnerColourStep = 0;
+  int spinnerCharacterStep = 0;
+
+  Channels channels;
+  // The bulletin is written under this name and renamed into place when
+  // complete; empty when no bulletin is being written.
+  std::string bulletinTempName;
+};
+
+// Closes every open channel. A bulletin still being written is discarded.
+void CloseAllChannels(RunState& state);
+
+}  // namespace kudo

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kudo {
+
+struct RunState;
+
+// The standings stage: opens its files, updates the score file, ranks the
+// table, writes the failed ratio info file and the bulletin.
+void RunStandingsStage(RunState& state);
+
+}  // namespace kudo

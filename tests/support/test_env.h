@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+#include "platform/screen_model.h"
+#include "run/run_state.h"
+
+namespace kudo::test {
+
+// A clock that says what the test sets.
+class FakeClock : public Clock {
+ public:
+  std::string today = "01-02-1996";
+  std::string time = "12:34:56";
+  std::string Today() override { return today; }
+  std::string TimeOfDay() override { return time; }
+};
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Host path of a file inside the folder ("a/b" style relative name).
+  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+// Whole-file helpers on host paths.
+std::string ReadHostFile(const std::string& path);
+void WriteHostFile(const std::string& path, std::string_view bytes);
+bool HostFileExists(const std::string& path);
+
+// An Env for tests: the in-memory screen, a fake clock and the real file
+// system with a temporary folder as the current directory.
+struct TestEnv {
+  TestEnv();
+  TempDir dir;
+  ScreenModel screen;
+  FakeClock clock;
+  std::unique_ptr<FileSystem> files;
+  Env env;
+  RunState state;
+};
+
+}  // namespace kudo::test
