@@ -1,14 +1,24 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "platform/posix_file_system.h"
 #include "platform/screen_model.h"
 #include "platform/system_clock.h"
+#include "run/command_line.h"
 #include "run/run_sequence.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (auto text = kudo::InformationRequested(arguments)) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
+
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   const char* noColor = std::getenv("NO_COLOR");
   const bool colours = noColor == nullptr || *noColor == '\0';

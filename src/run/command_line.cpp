@@ -1,0 +1,40 @@
+#include "run/command_line.h"
+
+namespace kudo {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kudo\n"
+    "\n"
+    "Runs the day's message-posting contest for the board in the current\n"
+    "directory: scores yesterday's posts, updates the totals in KUDO.DAT,\n"
+    "and writes the standings bulletin, the failed ratio info file and the\n"
+    "run log KUDO.LOG. The contest is set up in KUDO.CFG.\n"
+    "\n"
+    "Run it once a day, in the board's home directory (the folder holding\n"
+    "MAIN.CFG). It reads no keyboard input and ignores other arguments.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Environment: KUDO_DRIVE_C (and _A to _Z) names the folder that stands\n"
+    "for a DOS drive letter in the board's paths; NO_COLOR turns colours off.\n"
+    "\n"
+    "Exit status: 0 after a completed run or a run stopped by the contest\n"
+    "dates; 1 after an error report.\n";
+
+// The version string in UTF-8 (0xE1 in code page 437 is U+00DF).
+constexpr const char* kVersionText = "kudo 1.09\xC3\x9F\n";
+
+}  // namespace
+
+std::optional<std::string> InformationRequested(const std::vector<std::string_view>& arguments) {
+  for (std::string_view argument : arguments) {
+    if (argument == "--help" || argument == "-h") return std::string(kUsage);
+    if (argument == "--version") return std::string(kVersionText);
+  }
+  return std::nullopt;
+}
+
+}  // namespace kudo
