@@ -1,7 +1,80 @@
-// Placeholder until this stage is built.
 #include "calendar/contest_phase.h"
+
+#include <string>
+
+#include "calendar/date_strings.h"
+#include "run/errors.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
 
 namespace kudo {
-void DecideContestPhase(RunState&) {}
+
+namespace {
+
+constexpr int kPhaseSite = 0;
+// Errors of the old score file's deletion are ignored at this site.
+constexpr int kDeletionSite = 110;
+
+// Shows and logs why the run stops, then stops it (exit status 0).
+[[noreturn]] void StopRun(RunState& state, const std::string& reason, const std::string& dateLabel,
+                          const std::string& date) {
+  Console& console = state.env.console;
+  const std::string& yesterday = state.settings.yesterdaysDate;
+  console.PrintText(reason);
+  console.EndLine();
+  console.SetColour(15);
+  console.PrintText(dateLabel);
+  console.SetColour(12);
+  console.PrintText(date);
+  console.EndLine();
+  console.SetColour(15);
+  console.PrintText("Yesterday's Date = ");
+  console.SetColour(12);
+  console.PrintText(yesterday);
+  console.EndLine();
+
+  WriteLog(state, reason);
+  WriteLog(state, dateLabel + date);
+  WriteLog(state, "Yesterday's Date = " + yesterday);
+  throw RunStop{0};
+}
+
+}  // namespace
+
+void DecideContestPhase(RunState& state) {
+  SiteScope scope(state, kPhaseSite);
+  const ContestSettings& s = state.settings;
+  const double yesterday = DateKeyValue(DateKey(s.yesterdaysDate));
+  const double start = DateKeyValue(DateKey(s.contestStartingDate));
+  const double close = DateKeyValue(DateKey(s.contestClosingDate));
+
+  Console& console = state.env.console;
+  console.SetColour(11);
+
+  if (yesterday < start) {
+    StopRun(state, "Contest Not Started", "Starting Date    = ", s.contestStartingDate);
+  }
+  if (yesterday > close) {
+    StopRun(state, "Contest Ended", "Ending Date      = ", s.contestClosingDate);
+  }
+  // The final-day test comes first, so a one-day contest is a final day.
+  if (yesterday == close) {
+    console.PrintText("Last Day of Contest - Generating Final Standings Bulletin");
+    console.EndLine();
+    state.finalStandings = -1;
+    WriteLog(state, "Final Day of Contest - Generating Final Standings Bulletin");
+    return;
+  }
+  if (yesterday == start) {
+    const std::string text = "First Day Of Contest - Deleting old KUDO.DAT file";
+    console.PrintText(text);
+    console.EndLine();
+    WriteLog(state, text);
+    // A missing (or undeletable) old score file is no error: the contest
+    // simply starts from whatever the load then finds.
+    scope.Set(kDeletionSite);
+    state.env.files.Remove(state.host.dataPath + "KUDO.DAT");
+  }
+}
+
 }  // namespace kudo

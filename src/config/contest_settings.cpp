@@ -1,7 +1,137 @@
-// Placeholder until this stage is built.
 #include "config/contest_settings.h"
+
+#include <memory>
+#include <string>
+
+#include "calendar/date_strings.h"
+#include "config/channel_one.h"
+#include "platform/text_reader.h"
+#include "run/errors.h"
+#include "run/leading_number.h"
+#include "run/number_text.h"
+#include "run/real_arithmetic.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
 
 namespace kudo {
-void LoadContestSettings(RunState& state) { state.env.console.SetStatusWindow(); }
+
+namespace {
+
+constexpr int kSettingsSite = 90;
+
+// The first character of a line, upper-cased; 0 for an empty line.
+char FirstLetter(const std::string& line) {
+  if (line.empty()) return 0;
+  const char c = line.front();
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string TrimTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::int32_t WholeNumberOf(RunState& state, const std::string& line) {
+  std::int32_t value = 0;
+  Check(state, RoundToInt32(LeadingNumber(line), &value));
+  return value;
+}
+
+float SingleOf(RunState& state, const std::string& line) {
+  float value = 0;
+  Check(state, RoundToSingle(LeadingNumber(line), &value));
+  return value;
+}
+
+// Lines 1 to 11, each echoed to the run log as soon as it is read.
+void ReadFixedLines(RunState& state, TextReader& reader) {
+  ContestSettings& s = state.settings;
+  std::string line;
+  auto next = [&]() -> const std::string& {
+    Check(state, reader.ReadLine(&line));
+    return line;
+  };
+
+  s.awardPer80Chars = WholeNumberOf(state, next());
+  WriteLog(state, " - Award per 80 Chars     =" + NumberText(s.awardPer80Chars));
+
+  s.alpInLines = FirstLetter(next()) == 'L' ? -1 : 0;
+  s.alpUnit = s.alpInLines != 0 ? " Lines" : " Bytes";
+  WriteLog(state, s.alpInLines != 0 ? " - Display ALP in:        = Lines."
+                                    : " - Display ALP in:        = Bytes.");
+
+  s.minAvgLengthPerPost = SingleOf(state, next());
+  WriteLog(state, " - Min Avg Length / Post  =" + NumberText(s.minAvgLengthPerPost) + s.alpUnit);
+
+  s.minLengthOfPosts = SingleOf(state, next());
+  WriteLog(state, " - Min Length of Posts    =" + NumberText(s.minLengthOfPosts) + s.alpUnit);
+
+  s.maxPointsPerPost = WholeNumberOf(state, next());
+  WriteLog(state, " - Max. Points per Post   =" + NumberText(s.maxPointsPerPost));
+
+  s.contestStartingDate = next();
+  WriteLog(state, " - Contest Starting Date  = " + s.contestStartingDate);
+
+  s.contestClosingDate = next();
+  WriteLog(state, " - Contest Closing Date   = " + s.contestClosingDate);
+  WriteLog(state, " - Yesterday's Date       = " + s.yesterdaysDate);
+
+  s.bulletinFile = next();
+  WriteLog(state, " - KUDO Bulletin          = " + s.bulletinFile);
+
+  s.failedRatioInfoFile = next();
+  WriteLog(state, " - Failed Ratio Info File = " + s.failedRatioInfoFile);
+
+  s.configDisplayed = FirstLetter(next()) == 'Y' ? -1 : 0;
+  WriteLog(state, s.configDisplayed != 0 ? " - Configuration Displayed to Users"
+                                         : " - Configuration NOT Displayed to Users");
+
+  const char rule = FirstLetter(next());
+  s.sl255Rule = rule == 'Y' ? -1 : rule == '1' ? -2 : 0;
+  WriteLog(state, s.sl255Rule == -1   ? " - 255 SL's are Permitted"
+                  : s.sl255Rule == -2 ? " - 255 SL's are Permitted (User #1 Excluded)"
+                                      : " - 255 SL's are NOT Permitted");
+}
+
+// Line 12 to the end: one excluded database name each. At least one line
+// is read, so a file of eleven lines ends in error 62.
+void ReadExclusionLines(RunState& state, TextReader& reader) {
+  ContestSettings& s = state.settings;
+  WriteLog(state, " - DB's to Exclude:");
+  s.dbsToExclude.clear();
+  std::string line;
+  do {
+    Check(state, reader.ReadLine(&line));
+    const std::string name = TrimTrailingBlanks(line);
+    s.dbsToExclude += ", " + name;
+    WriteLog(state, "  \xF9 " + name);
+  } while (!reader.AtEnd());
+  s.dbsToExclude += ", ";
+}
+
+}  // namespace
+
+void LoadContestSettings(RunState& state) {
+  SiteScope scope(state, kSettingsSite);
+  ContestSettings& s = state.settings;
+
+  WriteLog(state, "Accessing KUDO.CFG");
+  File& file = OpenChannelOne(state, "KUDO.CFG", OpenMode::kTextRead);
+  s.yesterdaysDate = YesterdayOf(state.env.clock.Today());
+  {
+    TextReader reader(file);
+    ReadFixedLines(state, reader);
+    ReadExclusionLines(state, reader);
+  }
+  CloseChannelOne(state);
+
+  state.env.console.SetStatusWindow();
+  WriteLog(state, "2");
+
+  Channels& channels = state.channels;
+  Check(state, state.env.files.Open(s.failedRatioInfoFile, OpenMode::kOutput, &channels.failedRatio));
+  channels.failedRatioWriter = std::make_unique<TextWriter>(*channels.failedRatio);
+  WriteLog(state, TrimTrailingBlanks(s.failedRatioInfoFile) + " Opened.");
+}
+
 }  // namespace kudo

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace kudo {
 
 struct RunState;
@@ -36,6 +38,15 @@ struct DatabaseEntry {
     return {reinterpret_cast<const char*>(bytes.data()) + offset, static_cast<std::size_t>(width)};
   }
 };
+
+// Fill the group table (and groupCount) from an open DBGROUP.CFG: the count
+// of whole records, the log line " - Dimensioning DBGroup Array", the table
+// sized for entries 0 to groupCount (error 9 beyond kMaxGroupCount), then
+// every record read. Failures are raised at the current site.
+void LoadGroupTable(RunState& state, File& file);
+// The same for DATABASE.CFG, the database table and databaseCount, with
+// the log line " - Dimensioning Database Configuration Array".
+void LoadDatabaseTable(RunState& state, File& file);
 
 // Group entry k (1 to groupCount). Any other k raises error 9 at the
 // current site; the database selection relies on this to end its search.

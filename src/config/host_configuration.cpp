@@ -1,7 +1,130 @@
-// Placeholder until this stage is built.
 #include "config/host_configuration.h"
+
+#include <cstdint>
+#include <string>
+
+#include "config/channel_one.h"
+#include "config/database_records.h"
+#include "config/user_record.h"
+#include "platform/text_reader.h"
+#include "run/errors.h"
+#include "run/leading_number.h"
+#include "run/real_arithmetic.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
 
 namespace kudo {
-void LoadHostConfiguration(RunState&) {}
+
+namespace {
+
+// Error sites of the steps: one per file, so the report names it.
+constexpr int kStartupSite = 50;
+constexpr int kPresenceSite = 5;
+constexpr int kMainCfgSite = 10;
+constexpr int kDbGroupSite = 20;
+constexpr int kDatabaseSite = 30;
+constexpr int kSysPathsSite = 60;
+constexpr int kUserFileSite = 70;
+constexpr int kNet1Site = 80;
+
+constexpr std::size_t kMainCfgBlock = 362;
+constexpr std::size_t kSysPathsBlock = 360;
+constexpr std::size_t kSystemNameWidth = 40;
+constexpr std::size_t kPathFieldWidth = 40;
+constexpr std::size_t kDataPathOffset = 80;
+constexpr std::size_t kMessagePathOffset = 280;
+// NET.1's node number starts at the line's tenth character.
+constexpr std::size_t kNodeNumberColumn = 9;
+
+// A SYSPATHS.CFG folder field as a path: upper-cased, trailing blanks
+// removed, "\" appended.
+std::string PathFromField(const std::string& block, std::size_t offset) {
+  std::string path = block.substr(offset, kPathFieldWidth);
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  while (!path.empty() && path.back() == ' ') path.pop_back();
+  path += '\\';
+  return path;
+}
+
+void ReadMainCfg(RunState& state, SiteScope& scope) {
+  WriteLog(state, "Accessing MAIN.CFG");
+  // Only a text open tells a missing MAIN.CFG apart (a binary open would
+  // create it): the sign of being started outside the board's folder.
+  scope.Set(kPresenceSite);
+  OpenChannelOne(state, "MAIN.CFG", OpenMode::kTextRead);
+  CloseChannelOne(state);
+
+  scope.Set(kMainCfgSite);
+  File& file = OpenChannelOne(state, "MAIN.CFG", OpenMode::kBinaryRead);
+  // A MAIN.CFG shorter than its block reads as blanks beyond its end.
+  const std::string block = ReadBlock(state, file, kMainCfgBlock, ' ');
+  CloseChannelOne(state);
+  state.host.systemName = block.substr(0, kSystemNameWidth);
+}
+
+void ReadTables(RunState& state, SiteScope& scope) {
+  WriteLog(state, "Accessing DBGROUP.CFG");
+  scope.Set(kDbGroupSite);
+  LoadGroupTable(state, OpenChannelOne(state, "DBGROUP.CFG", OpenMode::kBinaryRead));
+  CloseChannelOne(state);
+
+  WriteLog(state, "Accessing DATABASE.CFG");
+  scope.Set(kDatabaseSite);
+  LoadDatabaseTable(state, OpenChannelOne(state, "DATABASE.CFG", OpenMode::kBinaryRead));
+  CloseChannelOne(state);
+}
+
+void ReadSysPaths(RunState& state, SiteScope& scope) {
+  WriteLog(state, "Accessing SYSPATHS.CFG");
+  scope.Set(kSysPathsSite);
+  File& file = OpenChannelOne(state, "SYSPATHS.CFG", OpenMode::kBinaryRead);
+  // A short (or newly created, empty) SYSPATHS.CFG reads as blanks beyond
+  // its end, so a missing field gives the path "\".
+  const std::string block = ReadBlock(state, file, kSysPathsBlock, ' ');
+  CloseChannelOne(state);
+  state.host.dataPath = PathFromField(block, kDataPathOffset);
+  state.host.messagePath = PathFromField(block, kMessagePathOffset);
+}
+
+// Counts the users; the user file stays open until the end of the run.
+void OpenUserFile(RunState& state, SiteScope& scope) {
+  WriteLog(state, "Accessing USERFILE.DAT");
+  scope.Set(kUserFileSite);
+  Check(state, state.env.files.Open(state.host.dataPath + "USERFILE.DAT", OpenMode::kBinaryRead,
+                                    &state.channels.userFile));
+  std::int64_t length = 0;
+  Check(state, state.channels.userFile->Length(&length));
+  const std::int64_t users = length / kUserRecordSize;
+  if (users > INT32_MAX) Raise(state, kOverflow);
+  state.host.userCount = static_cast<std::int32_t>(users);
+}
+
+void ReadNodeNumber(RunState& state, SiteScope& scope) {
+  WriteLog(state, "Accessing NET.1");
+  scope.Set(kNet1Site);
+  File& file = OpenChannelOne(state, state.host.dataPath + "NET.1", OpenMode::kTextRead);
+  std::string line;
+  {
+    TextReader reader(file);
+    Check(state, reader.ReadLine(&line));
+  }
+  CloseChannelOne(state);
+  const std::string_view number =
+      line.size() > kNodeNumberColumn ? std::string_view(line).substr(kNodeNumberColumn) : "";
+  Check(state, RoundToInt32(LeadingNumber(number), &state.host.localNodeNumber));
+}
+
+}  // namespace
+
+void LoadHostConfiguration(RunState& state) {
+  SiteScope scope(state, kStartupSite);
+  ReadMainCfg(state, scope);
+  ReadTables(state, scope);
+  ReadSysPaths(state, scope);
+  OpenUserFile(state, scope);
+  ReadNodeNumber(state, scope);
+}
+
 }  // namespace kudo

@@ -15,4 +15,16 @@ std::string FixedDecimal(double value, int significantDigits, int decimals);
 // Puts a "," before every third integer digit counted from the point.
 std::string GroupThousands(const std::string& digits);
 
+// The significant decimal digits of |value|, correctly rounded from the
+// binary value: |value| = d[0].d[1]d[2]... x 10^exponent, with d[0] not 0
+// unless the value is 0 (then every digit is 0 and the exponent is 0).
+// `count` is significantDigits held to 1..17. Meaningless when the value is
+// not finite.
+struct SignificantDigits {
+  char digits[17];  // '0' to '9'; not terminated
+  int count;
+  int exponent;
+};
+SignificantDigits TakeSignificantDigits(double value, int significantDigits);
+
 }  // namespace kudo

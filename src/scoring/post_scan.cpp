@@ -1,8 +1,249 @@
-// Placeholder until this stage is built.
 #include "scoring/post_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "calendar/date_strings.h"
+#include "config/database_records.h"
+#include "run/errors.h"
+#include "run/leading_number.h"
+#include "run/number_text.h"
+#include "run/real_arithmetic.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
+#include "scoring/message_header.h"
+#include "scoring/trailing_blanks.h"
 
 namespace kudo {
-void ScanDatabase(RunState&, std::int32_t) {}
-void SetPenaltyFlag(RunState&, std::string_view) {}
+
+namespace {
+
+constexpr int kScanSite = 50;
+constexpr int kLongDateSite = 100;
+constexpr int kMarkColumn = 70;
+// Headers are read in blocks of about 1 MiB.
+constexpr std::size_t kHeadersPerBlock = 1801;
+
+void ShowMark(Console& console, int colour, std::string_view text) {
+  console.MoveToColumn(kMarkColumn);
+  console.SetColour(colour);
+  console.PrintText(text);
+  console.SetColour(7);
+}
+
+void ShowProgressStart(Console& console) {
+  console.MoveToColumn(kMarkColumn);
+  console.SetColour(5);
+  console.PrintText("%");
+  console.SetColour(13);
+  console.PrintText(" 0");
+  console.SetColour(7);
+}
+
+void ShowProgress(Console& console, std::int32_t percentage) {
+  console.MoveToColumn(kMarkColumn);
+  console.SetColour(5);
+  console.PrintText("%");
+  console.SetColour(13);
+  console.PrintNumber(NumberText(percentage));
+  console.SetColour(7);
+}
+
+// floor(r / recordCount * 100), in single precision.
+std::int32_t Percentage(std::int64_t r, std::int64_t recordCount) {
+  const float share = static_cast<float>(r) / static_cast<float>(recordCount) * 100.0f;
+  return static_cast<std::int32_t>(std::floor(share));
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The list is compared in upper case, the name as stored.
+bool IsExcluded(const RunState& state, std::string_view name) {
+  std::string key = ", ";
+  key += name;
+  key += ", ";
+  return AsciiUpper(state.settings.dbsToExclude).find(key) != std::string::npos;
+}
+
+void Add(RunState& state, std::int32_t* total, std::int32_t amount) {
+  Check(state, AddInt32(*total, amount, total));
+}
+
+void Subtract(RunState& state, std::int32_t* total, std::int32_t amount) {
+  const std::int64_t difference = static_cast<std::int64_t>(*total) - amount;
+  if (difference < std::numeric_limits<std::int32_t>::min() ||
+      difference > std::numeric_limits<std::int32_t>::max()) {
+    Raise(state, kOverflow);
+  }
+  *total = static_cast<std::int32_t>(difference);
+}
+
+// The score-table entry of an author: a number beyond 16 bits overflows
+// the table's index, one outside the table is out of range.
+ScoreEntry& EntryOf(RunState& state, std::int32_t authorNumber) {
+  if (authorNumber < std::numeric_limits<std::int16_t>::min() ||
+      authorNumber > std::numeric_limits<std::int16_t>::max()) {
+    Raise(state, kOverflow);
+  }
+  if (authorNumber < 0 || static_cast<std::size_t>(authorNumber) >= state.scoreTable.size()) {
+    Raise(state, kSubscriptOutOfRange);
+  }
+  return state.scoreTable[static_cast<std::size_t>(authorNumber)];
+}
+
+// Scores the post in state.currentHeader, which has qualified.
+void ScorePost(RunState& state) {
+  const MessageHeader& header = state.currentHeader;
+  const ContestSettings& settings = state.settings;
+  std::string line(WithoutTrailingBlanks(header.authorName));
+  line += " posted '";
+  line += WithoutTrailingBlanks(header.subject);
+  line += "'";
+  WriteLog(state, line);
+
+  ScoreEntry& entry = EntryOf(state, header.authorNumber);
+  const double lines = static_cast<double>(header.postLength) / 80.0;
+  std::int32_t postPoints = 0;
+  Check(state, FloorToInt32(lines * static_cast<double>(settings.awardPer80Chars), &postPoints));
+
+  auto awardLine = [&](std::int32_t awarded) {
+    WriteLog(state, " - Awarded" + NumberText(awarded) + " points for a" +
+                        NumberText(header.postLength) + " byte post. (" +
+                        FormatPicture(lines, "##0.000") + " Lines)");
+  };
+  if (settings.maxPointsPerPost != 0 && postPoints > settings.maxPointsPerPost) {
+    Add(state, &entry.points, settings.maxPointsPerPost);
+    awardLine(settings.maxPointsPerPost);
+    WriteLog(state, " - Post normally worth" + NumberText(postPoints) + ", but reduced to" +
+                        NumberText(settings.maxPointsPerPost) + " at SysOp's Request.");
+    postPoints = settings.maxPointsPerPost;
+  } else {
+    Add(state, &entry.points, postPoints);
+    awardLine(postPoints);
+  }
+
+  Add(state, &entry.posts, 1);
+  Add(state, &entry.totalBytes, header.postLength);
+  Check(state, RoundToSingle(static_cast<double>(entry.totalBytes) / entry.posts, &entry.alp));
+  if (settings.alpInLines != 0) {
+    entry.alp = entry.alp / 80.0f;
+  } else {
+    entry.alp = std::floor(entry.alp);
+  }
+
+  // Both values are exact in double, so the bytes test compares them exactly.
+  const bool tooShort = settings.alpInLines != 0
+                            ? lines < static_cast<double>(settings.minLengthOfPosts)
+                            : static_cast<double>(header.postLength) <
+                                  static_cast<double>(settings.minLengthOfPosts);
+  if (settings.minLengthOfPosts != 0 && tooShort) {
+    Subtract(state, &entry.points, postPoints);
+    WriteLog(state, " - Docked" + NumberText(postPoints) + " for a post below minimum length of" +
+                        NumberText(settings.minLengthOfPosts) + settings.alpUnit);
+    SetPenaltyFlag(state, "TOOSHORT");
+  }
+  if (settings.minAvgLengthPerPost != 0 && entry.alp < settings.minAvgLengthPerPost) {
+    Subtract(state, &entry.points, postPoints);
+    WriteLog(state, " - Docked" + NumberText(postPoints) + " points for an ALP below" +
+                        NumberText(settings.minAvgLengthPerPost));
+    SetPenaltyFlag(state, "LOWALP");
+  }
+}
+
+}  // namespace
+
+void ScanDatabase(RunState& state, std::int32_t n) {
+  SiteScope scope(state, kScanSite);
+  Console& console = state.env.console;
+  const std::string_view name = WithoutTrailingBlanks(DatabaseAt(state, n).Name());
+  if (IsExcluded(state, name)) {
+    ShowMark(console, 14, "Skipped");
+    return;
+  }
+
+  std::string fileName = state.host.messagePath;
+  fileName += name;
+  fileName += ".DAT";
+  std::unique_ptr<File>& file = state.channels.one;
+  Check(state, state.env.files.Open(fileName, OpenMode::kBinaryRead, &file));
+  std::int64_t length = 0;
+  Check(state, file->Length(&length));
+  // Headers appended while the scan runs are not read.
+  const std::int64_t recordCount = length / kMessageHeaderSize;
+  if (length == 0) {
+    ShowMark(console, 12, "No Msgs");
+    Check(state, file->Close());
+    file.reset();
+    return;
+  }
+  ShowProgressStart(console);
+
+  std::string yesterday;
+  if (recordCount > 0) {
+    SiteScope dateScope(state, kLongDateSite);
+    Check(state, LongDate(state.settings.yesterdaysDate, &yesterday));
+  }
+  const double localNode = static_cast<double>(state.host.localNodeNumber);
+
+  std::vector<unsigned char> block(
+      static_cast<std::size_t>(std::min<std::int64_t>(recordCount, kHeadersPerBlock)) *
+      kMessageHeaderSize);
+  std::int32_t shownPercentage = -1;
+  std::int64_t r = 0;
+  while (r < recordCount) {
+    const std::int64_t count = std::min<std::int64_t>(recordCount - r, kHeadersPerBlock);
+    const std::size_t bytes = static_cast<std::size_t>(count) * kMessageHeaderSize;
+    std::size_t got = 0;
+    Check(state, file->ReadAt(r * kMessageHeaderSize, block.data(), bytes, &got));
+    // A file cut short meanwhile reads as zeros beyond its new end.
+    if (got < bytes) std::memset(block.data() + got, 0, bytes - got);
+
+    for (std::int64_t i = 0; i < count; ++i) {
+      const unsigned char* bytesOfHeader = block.data() + i * kMessageHeaderSize;
+      const MessageHeaderView header(bytesOfHeader);
+      ++r;
+      if (header.PostStatus() != 1 && header.PostDate() == yesterday &&
+          LeadingNumber(header.OriginNode()) == localNode) {
+        DecodeMessageHeader(bytesOfHeader, &state.currentHeader);
+        ScorePost(state);
+      }
+      // The same mark printed again would leave the screen as it is.
+      const std::int32_t percentage = Percentage(r, recordCount);
+      if (percentage != shownPercentage) {
+        ShowProgress(console, percentage);
+        shownPercentage = percentage;
+      }
+    }
+  }
+  Check(state, file->Close());
+  file.reset();
+}
+
+void SetPenaltyFlag(RunState& state, std::string_view kind) {
+  SiteScope scope(state, 0);
+  int column = 0;
+  if (kind == "TOOSHORT") {
+    column = kTooShort;
+  } else if (kind == "LOWALP") {
+    column = kLowAlp;
+  } else {
+    return;
+  }
+  const std::int32_t author = state.currentHeader.authorNumber;
+  if (author < 0 || static_cast<std::size_t>(author) >= state.penaltyFlags.size()) {
+    Raise(state, kSubscriptOutOfRange);
+  }
+  state.penaltyFlags[static_cast<std::size_t>(author)][column] = -1;
+}
+
 }  // namespace kudo

@@ -1,8 +1,158 @@
-// Placeholder until this stage is built.
 #include "standings/score_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "config/user_record.h"
+#include "run/errors.h"
+#include "run/real_arithmetic.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
+#include "standings/score_entry.h"
 
 namespace kudo {
-void LoadScoreTable(RunState&) {}
-void UpdateScoreFile(RunState&) {}
+
+namespace {
+
+constexpr int kLoadSite = 90;
+constexpr int kUpdateSite = 100;
+constexpr int kProgressColumn = 22;
+// The new score file is written under this name in the data folder and
+// renamed over KUDO.DAT once it is complete and on disk.
+constexpr std::string_view kTemporaryName = "KUDO.TMP";
+constexpr std::size_t kCopyBlock = 64 * 1024;
+
+// A channel that is not open, as the language's runtime reports it.
+File& OpenChannel(RunState& state, const std::unique_ptr<File>& channel) {
+  if (!channel) Raise(state, kBadFileNameOrNumber);
+  return *channel;
+}
+
+// Reads n bytes at offset; bytes beyond the end of the file read as zeros.
+void ReadPadded(RunState& state, File& file, std::int64_t offset, unsigned char* buf,
+                std::size_t n) {
+  std::size_t got = 0;
+  Check(state, file.ReadAt(offset, buf, n, &got));
+  std::fill(buf + got, buf + n, 0);
+}
+
+// The ALP as it follows from the stored totals, in the display unit.
+int RecomputedAlp(const ScoreEntry& entry, bool inLines, float* alp) {
+  if (entry.posts == 0) {
+    *alp = 0;
+    return kNoError;
+  }
+  if (int error = RoundToSingle(static_cast<double>(entry.totalBytes) / entry.posts, alp)) {
+    return error;
+  }
+  *alp = inLines ? *alp / 80.0f : std::floor(*alp);
+  return kNoError;
+}
+
+// Copies the old file's bytes from `offset` to its end, unchanged.
+void CopyTail(RunState& state, File& from, File& to, std::int64_t offset) {
+  std::int64_t length = 0;
+  Check(state, from.Length(&length));
+  std::vector<unsigned char> block;
+  while (offset < length) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, kCopyBlock));
+    block.resize(n);
+    std::size_t got = 0;
+    Check(state, from.ReadAt(offset, block.data(), n, &got));
+    if (got == 0) break;  // the file shrank meanwhile
+    Check(state, to.WriteAt(offset, block.data(), got));
+    offset += static_cast<std::int64_t>(got);
+  }
+}
+
+}  // namespace
+
+void LoadScoreTable(RunState& state) {
+  SiteScope scope(state, kLoadSite);
+  std::vector<ScoreEntry>& table = state.scoreTable;
+  const std::int32_t userCount = state.host.userCount;
+  if (userCount < 0 || static_cast<std::size_t>(userCount) >= table.size()) {
+    Raise(state, kSubscriptOutOfRange);
+  }
+
+  std::unique_ptr<File>& file = state.channels.one;
+  Check(state, state.env.files.Open(state.host.dataPath + "KUDO.DAT", OpenMode::kBinaryReadWrite, &file));
+  for (std::int32_t k = 1; k <= userCount; ++k) table[static_cast<std::size_t>(k)].userNumber = k;
+
+  std::int64_t length = 0;
+  Check(state, file->Length(&length));
+  if (length != 0) {
+    std::vector<unsigned char> records(static_cast<std::size_t>(userCount) * kScoreEntrySize);
+    ReadPadded(state, *file, 0, records.data(), records.size());
+    for (std::int32_t i = 0; i < userCount; ++i) {
+      // Each record goes to the entry its own user number names.
+      const ScoreEntry entry = DecodeScoreEntry(records.data() + static_cast<std::size_t>(i) * kScoreEntrySize);
+      const std::int32_t u = entry.userNumber;
+      if (u < std::numeric_limits<std::int16_t>::min() || u > std::numeric_limits<std::int16_t>::max()) {
+        Raise(state, kOverflow);
+      }
+      if (u < 0 || u > userCount) Raise(state, kSubscriptOutOfRange);
+      table[static_cast<std::size_t>(u)] = entry;
+    }
+  }
+  Check(state, file->Close());
+  file.reset();
+}
+
+void UpdateScoreFile(RunState& state) {
+  SiteScope scope(state, kUpdateSite);
+  Console& console = state.env.console;
+  console.PrintText(" - Updating KUDO.DAT ");
+
+  // Users who registered during the run have no entry and no totals yet.
+  std::int64_t userFileLength = 0;
+  Check(state, OpenChannel(state, state.channels.one).Length(&userFileLength));
+  const std::int64_t usersNow = userFileLength / kUserRecordSize;
+  const std::int64_t lastEntry = std::max<std::int64_t>(static_cast<std::int64_t>(state.scoreTable.size()) - 1, 0);
+  const std::int32_t n = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::min<std::int64_t>(usersNow, state.host.userCount), 0, lastEntry));
+  state.standingsUserCount = n;
+  File& oldFile = OpenChannel(state, state.channels.scoreFile);
+
+  const bool inLines = state.settings.alpInLines != 0;
+  std::vector<unsigned char> records(static_cast<std::size_t>(n) * kScoreEntrySize);
+  std::int32_t shownPercentage = -1;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t percentage = static_cast<std::int32_t>(
+        std::floor(static_cast<float>(i) / static_cast<float>(n) * 100.0f));
+    if (percentage != shownPercentage) {
+      console.MoveToColumn(kProgressColumn);
+      console.PrintText("%" + std::to_string(percentage));
+      shownPercentage = percentage;
+    }
+    ScoreEntry& entry = state.scoreTable[static_cast<std::size_t>(i)];
+    Check(state, RecomputedAlp(entry, inLines, &entry.alp));
+    EncodeScoreEntry(entry, records.data() + static_cast<std::size_t>(i - 1) * kScoreEntrySize);
+  }
+
+  // The new file replaces the old in one step, so KUDO.DAT is never torn.
+  const std::string finalName = state.host.dataPath + "KUDO.DAT";
+  const std::string temporaryName = state.host.dataPath + std::string(kTemporaryName);
+  std::unique_ptr<File> temporary;
+  Check(state, state.env.files.Open(temporaryName, OpenMode::kOutput, &temporary));
+  try {
+    if (!records.empty()) Check(state, temporary->WriteAt(0, records.data(), records.size()));
+    CopyTail(state, oldFile, *temporary, static_cast<std::int64_t>(records.size()));
+    Check(state, temporary->Sync());
+    Check(state, state.env.files.Rename(temporaryName, finalName));
+  } catch (...) {
+    temporary->Close();
+    state.env.files.Remove(temporaryName);
+    throw;
+  }
+  // Channel 3 now holds the new KUDO.DAT.
+  state.channels.scoreFile = std::move(temporary);
+
+  WriteLog(state, " - KUDO.DAT Updated");
+  console.EndLine();
+}
+
 }  // namespace kudo

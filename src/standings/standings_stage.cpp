@@ -1,7 +1,62 @@
-// Placeholder until this stage is built.
 #include "standings/standings_stage.h"
+
+#include <string>
+
+#include "run/errors.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
+#include "standings/failed_ratio_info.h"
+#include "standings/ranking.h"
+#include "standings/score_file.h"
+#include "standings/standings_bulletin.h"
 
 namespace kudo {
-void RunStandingsStage(RunState&) {}
+
+namespace {
+
+constexpr int kStandingsSite = 100;
+
+void OpenChannel(RunState& state, const std::string& name, OpenMode mode, std::unique_ptr<File>* channel) {
+  Check(state, state.env.files.Open(name, mode, channel));
+  WriteLog(state, " - Opened " + name);
+}
+
+}  // namespace
+
+void RunStandingsStage(RunState& state) {
+  SiteScope scope(state, kStandingsSite);
+  Console& console = state.env.console;
+  Channels& channels = state.channels;
+
+  if (channels.one) {
+    Check(state, channels.one->Close());
+    channels.one.reset();
+  }
+  console.Clear();
+  console.SetColour(15);
+  console.PrintText("Creating Bulletin...");
+  console.EndLine();
+
+  WriteLog(state, "2");
+  WriteLog(state, "Creating Score Bulletin");
+
+  const std::string& dataPath = state.host.dataPath;
+  OpenChannel(state, dataPath + "USERFILE.DAT", OpenMode::kBinaryRead, &channels.one);
+  OpenStandingsBulletin(state);
+  WriteLog(state, " - Opened " + state.settings.bulletinFile);
+  // Opened here so that an unwritable score file stops the run before the
+  // update begins.
+  OpenChannel(state, dataPath + "KUDO.DAT", OpenMode::kBinaryReadWrite, &channels.scoreFile);
+
+  UpdateScoreFile(state);
+
+  console.PrintText(" - Sorting");
+  RankScoreTable(state, state.standingsUserCount);
+  WriteLog(state, " - Scorefile Data Sorted");
+  console.EndLine();
+
+  WriteFailedRatioInfo(state);
+  WriteStandingsBulletin(state);
+}
+
 }  // namespace kudo

@@ -57,7 +57,7 @@ TEST(ErrorReport, NamesTheFileOfEachSite) {
 TEST(ErrorReport, UnknownSiteNumberHasBlanksAroundIt) {
   test::TestEnv t;
   ReportError(t.state, KudoError{kSubscriptOutOfRange, 0});
-  EXPECT_EQ(t.screen.Row(2).substr(0, 40), "Error occured accessing Unknown - Line 0 ");
+  EXPECT_EQ(t.screen.Row(2).substr(0, 41), "Error occured accessing Unknown - Line 0 ");
 }
 
 TEST(ErrorReport, OnlyTheSysopErrorsGoWithoutThePrefix) {

@@ -31,7 +31,7 @@ void ExpectBanner(const ScreenModel& screen) {
 TEST(RunSequence, OutsideTheBoardFolderAsksToBeRunThere) {
   test::TestEnv t;
   t.clock.time = "10:00:00";
-  EXPECT_EQ(Run(t.env), 1);
+  EXPECT_EQ(kudo::Run(t.env), 1);
   ExpectBanner(t.screen);
   EXPECT_EQ(t.screen.RowTrimmed(7), "File not found");
   EXPECT_EQ(t.screen.RowTrimmed(8), "Error occured accessing MAIN.CFG");
@@ -47,7 +47,7 @@ TEST(RunSequence, CompletedRunShowsTheClosingLineAndLogsThreeLines) {
   test::WriteBoard(board, t.dir.path());
   t.clock.today = "06-15-1996";  // inside the default contest
   t.clock.time = "23:59:59";
-  EXPECT_EQ(Run(t.env), 0);
+  EXPECT_EQ(kudo::Run(t.env), 0);
   ExpectBanner(t.screen);
   const std::string log = LogOf(t);
   EXPECT_TRUE(EndsWith(log, "23:59:59  - Files Closed.\r\n23:59:59  - KUDO ran to completion.\r\n"
@@ -72,7 +72,7 @@ TEST(RunSequence, UserTableLimit) {
     test::WriteHostFile(test::DataFolder(board, t.dir.path()) + "/USERFILE.DAT",
                         std::string(static_cast<std::size_t>(users) * 1048, '\0'));
     t.clock.today = "06-15-1996";
-    const int status = Run(t.env);
+    const int status = kudo::Run(t.env);
     if (users == 3275) {
       EXPECT_EQ(status, 0);
       continue;
@@ -95,7 +95,7 @@ TEST(RunSequence, ContestNotStartedStopsWithStatusZeroAndNoClosingLines) {
   test::Board board;
   test::WriteBoard(board, t.dir.path());
   t.clock.today = "01-01-1996";  // scores 12-31-1995, before the start
-  EXPECT_EQ(Run(t.env), 0);
+  EXPECT_EQ(kudo::Run(t.env), 0);
   const std::string log = LogOf(t);
   EXPECT_TRUE(EndsWith(log, "Yesterday's Date = 12-31-1995\r\n")) << log;
   EXPECT_EQ(log.find("Files Closed"), std::string::npos);

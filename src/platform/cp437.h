@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kudo {
+
+// The Unicode character that code page 437 shows for a byte. The control
+// codes 0x01 to 0x1F and 0x7F are their screen glyphs ("☺", "♥", "⌂", ...);
+// 0x00 is a blank.
+char32_t Cp437ToCodePoint(unsigned char byte);
+
+// Appends the UTF-8 form of one code page 437 byte.
+void AppendCp437AsUtf8(std::string& out, unsigned char byte);
+
+// The UTF-8 form of a code page 437 text.
+std::string Cp437ToUtf8(std::string_view text);
+
+}  // namespace kudo

@@ -1,0 +1,162 @@
+#include "platform/dos_path.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/error_numbers.h"
+
+namespace kudo {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Splits on "/", and on "\" too for a DOS name, leaving out empty components.
+std::vector<std::string> Split(std::string_view text, bool dosSeparators) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (c == '/' || (dosSeparators && c == '\\')) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+// An absolute host path with repeated and trailing slashes removed and "."
+// and ".." folded. A relative path is returned as it stands.
+std::string NormaliseHostPath(std::string_view path) {
+  if (path.empty() || path[0] != '/') return std::string(path);
+  std::vector<std::string> kept;
+  for (std::string& part : Split(path, false)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(std::move(part));
+  }
+  std::string out;
+  for (const std::string& part : kept) out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
+// True when `path` is `folder` or lies below it (both normalised).
+bool Holds(const std::string& folder, const std::string& path) {
+  if (folder == "/") return !path.empty() && path[0] == '/';
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+          path[folder.size()] == '/');
+}
+
+// A host location: a root folder and the components below it. ".." never
+// climbs above the root.
+struct Location {
+  std::string root;
+  std::vector<std::string> parts;
+
+  std::string Path() const {
+    std::string path = root;
+    for (const std::string& part : parts) {
+      if (path.empty() || path.back() != '/') path += '/';
+      path += part;
+    }
+    return path;
+  }
+};
+
+int DriveIndex(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':') return -1;
+  const char letter = LowerAscii(name[0]);
+  if (letter < 'a' || letter > 'z') return -1;
+  return letter - 'a';
+}
+
+}  // namespace
+
+int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
+                   std::string* hostPath) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return kBadFileName;
+
+  std::string_view rest = name;
+  const int drive = DriveIndex(name);
+  std::optional<std::string> driveRoot;
+  if (drive >= 0) {
+    if (!base.drives[drive]) return kPathNotFound;
+    driveRoot = NormaliseHostPath(*base.drives[drive]);
+    rest.remove_prefix(2);
+  }
+
+  // The current drive is the deepest mapped folder that holds the current
+  // directory.
+  const std::string cwd = NormaliseHostPath(base.currentDirectory);
+  std::optional<std::string> currentRoot;
+  for (const std::optional<std::string>& mapped : base.drives) {
+    if (!mapped) continue;
+    std::string folder = NormaliseHostPath(*mapped);
+    if (Holds(folder, cwd) && (!currentRoot || folder.size() > currentRoot->size())) {
+      currentRoot = std::move(folder);
+    }
+  }
+
+  const bool rooted = !rest.empty() && IsSeparator(rest[0]);
+  Location at;
+  if (driveRoot && driveRoot != currentRoot) {
+    at.root = *driveRoot;  // another drive: its current directory is its root
+  } else if (rooted) {
+    at.root = currentRoot.value_or("/");
+  } else if (currentRoot) {
+    at.root = *currentRoot;
+    at.parts = Split(std::string_view(cwd).substr(currentRoot->size()), false);
+  } else if (!cwd.empty() && cwd[0] == '/') {
+    at.root = "/";
+    at.parts = Split(cwd, false);
+  } else {
+    at.root = cwd.empty() ? "." : cwd;
+  }
+
+  const std::vector<std::string> parts = Split(rest, true);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!at.parts.empty()) at.parts.pop_back();
+      continue;
+    }
+    const bool last = i + 1 == parts.size();
+    names.clear();
+    std::string chosen = part;
+    if (list(at.Path(), &names) == 0 &&
+        std::find(names.begin(), names.end(), part) == names.end()) {
+      const std::string* best = nullptr;
+      for (const std::string& entry : names) {
+        if (EqualIgnoringCase(entry, part) && (best == nullptr || entry < *best)) best = &entry;
+      }
+      if (best != nullptr) {
+        chosen = *best;
+      } else if (!last) {
+        return kPathNotFound;
+      }
+    }
+    at.parts.push_back(std::move(chosen));
+  }
+  *hostPath = at.Path();
+  return kNoError;
+}
+
+}  // namespace kudo

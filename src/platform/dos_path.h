@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+
+namespace kudo {
+
+// Lists the entry names of a host folder into *names ("." and ".." may be
+// left out). Returns 0, or the errno value when the folder cannot be listed.
+using FolderLister = std::function<int(const std::string& folder, std::vector<std::string>* names)>;
+
+// Where DOS names start: the current directory and the folder standing for
+// each drive letter, all absolute host paths.
+struct DosPathBase {
+  std::string currentDirectory;
+  DriveMap drives;
+};
+
+// Resolves a DOS name to a host path.
+// - "\" and "/" both separate components; empty components are skipped;
+//   "." and ".." have their usual meaning, and ".." stops at a drive's root.
+// - "X:" (any case) starts at the folder mapped to drive X.
+// - A name starting with a separator and no drive starts at the root of the
+//   current drive: the mapped folder holding the current directory (the
+//   deepest one), or "/" when none does. Other names start at the current
+//   directory, or at the root of a named drive that is not the current one.
+// - Each component that does not exist as written is matched against its
+//   folder's entries ignoring ASCII case; of several matches the first in
+//   byte order is taken. A folder that cannot be listed is taken as written.
+// - A last component that matches nothing is kept as written, so a created
+//   file gets the name as the program wrote it.
+// Returns 0, or: 64 for an empty name or one holding a NUL byte; 76 for a
+// drive without a mapping or a folder on the path that does not exist.
+// The only I/O is through `list`.
+int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
+                   std::string* hostPath);
+
+}  // namespace kudo

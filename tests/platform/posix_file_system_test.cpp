@@ -1,0 +1,197 @@
+#include "platform/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/error_numbers.h"
+#include "support/test_env.h"
+
+namespace kudo {
+namespace {
+
+using test::HostFileExists;
+using test::ReadHostFile;
+using test::TempDir;
+using test::WriteHostFile;
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  PosixFileSystemTest() : files(MakePosixFileSystem(dir.path(), DriveMap{})) {}
+
+  std::string ReadAll(File& file) {
+    std::int64_t length = -1;
+    EXPECT_EQ(file.Length(&length), 0);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    std::size_t got = 0;
+    EXPECT_EQ(file.ReadAt(0, bytes.data(), bytes.size(), &got), 0);
+    bytes.resize(got);
+    return bytes;
+  }
+
+  TempDir dir;
+  std::unique_ptr<FileSystem> files;
+  std::unique_ptr<File> file;
+};
+
+TEST_F(PosixFileSystemTest, BinaryReadCreatesAMissingFileEmptyAndCannotWrite) {
+  ASSERT_EQ(files->Open("DBGROUP.CFG", OpenMode::kBinaryRead, &file), 0);
+  EXPECT_TRUE(HostFileExists(dir.File("DBGROUP.CFG")));
+  std::int64_t length = -1;
+  EXPECT_EQ(file->Length(&length), 0);
+  EXPECT_EQ(length, 0);
+  EXPECT_NE(file->WriteAt(0, "x", 1), 0);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(ReadHostFile(dir.File("DBGROUP.CFG")), "");
+}
+
+TEST_F(PosixFileSystemTest, BinaryReadWriteKeepsWhatIsThereAndWritesAtPositions) {
+  WriteHostFile(dir.File("KUDO.DAT"), "0123456789");
+  ASSERT_EQ(files->Open("KUDO.DAT", OpenMode::kBinaryReadWrite, &file), 0);
+  EXPECT_EQ(file->WriteAt(2, "ab", 2), 0);
+  EXPECT_EQ(file->WriteAt(12, "Z", 1), 0);  // past the end: the gap reads as zeros
+  EXPECT_EQ(file->Sync(), 0);
+  EXPECT_EQ(ReadAll(*file), std::string("01ab456789\0\0Z", 13));
+  EXPECT_EQ(file->Close(), 0);
+
+  ASSERT_EQ(files->Open("NEW.DAT", OpenMode::kBinaryReadWrite, &file), 0);
+  EXPECT_EQ(file->WriteAt(0, "new", 3), 0);
+  file.reset();  // the destructor closes
+  EXPECT_EQ(ReadHostFile(dir.File("NEW.DAT")), "new");
+}
+
+TEST_F(PosixFileSystemTest, TextReadNeedsTheFile) {
+  EXPECT_EQ(files->Open("NET.1", OpenMode::kTextRead, &file), kFileNotFound);
+  EXPECT_FALSE(HostFileExists(dir.File("NET.1")));
+  WriteHostFile(dir.File("NET.1"), "line");
+  ASSERT_EQ(files->Open("NET.1", OpenMode::kTextRead, &file), 0);
+  EXPECT_EQ(ReadAll(*file), "line");
+  EXPECT_NE(file->WriteAt(0, "x", 1), 0);
+}
+
+TEST_F(PosixFileSystemTest, OutputCreatesOrEmpties) {
+  WriteHostFile(dir.File("KUDO.LOG"), "old contents");
+  ASSERT_EQ(files->Open("KUDO.LOG", OpenMode::kOutput, &file), 0);
+  EXPECT_EQ(ReadHostFile(dir.File("KUDO.LOG")), "");
+  EXPECT_EQ(file->WriteAt(0, "new", 3), 0);
+  std::size_t got = 99;
+  char byte;
+  EXPECT_NE(file->ReadAt(0, &byte, 1, &got), 0);  // write only
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(ReadHostFile(dir.File("KUDO.LOG")), "new");
+
+  ASSERT_EQ(files->Open("BULLETIN.TXT", OpenMode::kOutput, &file), 0);
+  EXPECT_TRUE(HostFileExists(dir.File("BULLETIN.TXT")));
+}
+
+TEST_F(PosixFileSystemTest, CreatesFilesWithMode0666LessTheUmask) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(files->Open("KUDO.LOG", OpenMode::kOutput, &file), 0);
+  struct stat st;
+  ASSERT_EQ(stat(dir.File("KUDO.LOG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(PosixFileSystemTest, FindsNamesInAnyCaseAndCreatesThemAsWritten) {
+  WriteHostFile(dir.File("data/userfile.dat"), "users");
+  ASSERT_EQ(files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &file), 0);
+  EXPECT_EQ(ReadAll(*file), "users");
+  ASSERT_EQ(files->Open("DATA\\KUDO.DAT", OpenMode::kBinaryReadWrite, &file), 0);
+  EXPECT_TRUE(HostFileExists(dir.File("data/KUDO.DAT")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/data"),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+TEST_F(PosixFileSystemTest, ResolvesDriveLettersThroughTheMap) {
+  WriteHostFile(dir.File("dosc/vbbs/data/net.1"), "node");
+  DriveMap drives;
+  drives['C' - 'A'] = dir.File("dosc");
+  files = MakePosixFileSystem(dir.File("dosc/vbbs"), drives);
+  ASSERT_EQ(files->Open("C:\\VBBS\\DATA\\NET.1", OpenMode::kTextRead, &file), 0);
+  EXPECT_EQ(ReadAll(*file), "node");
+  ASSERT_EQ(files->Open("\\VBBS\\DATA\\NET.1", OpenMode::kTextRead, &file), 0);
+  EXPECT_EQ(files->Open("D:\\NET.1", OpenMode::kTextRead, &file), kPathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, ReportsMissingFoldersBadNamesAndFoldersOpenedAsFiles) {
+  WriteHostFile(dir.File("MAIN.CFG"), "cfg");
+  std::filesystem::create_directory(dir.File("DATA"));
+  const OpenMode modes[] = {OpenMode::kBinaryRead, OpenMode::kBinaryReadWrite,
+                            OpenMode::kTextRead, OpenMode::kOutput};
+  for (OpenMode mode : modes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(files->Open("NOPE\\USERFILE.DAT", mode, &file), kPathNotFound);
+    EXPECT_EQ(files->Open("MAIN.CFG\\NET.1", mode, &file), kPathNotFound);
+    EXPECT_EQ(files->Open("DATA", mode, &file), kPathFileAccessError);
+    EXPECT_EQ(files->Open("", mode, &file), kBadFileName);
+    EXPECT_EQ(files->Open(std::string("A\0B", 3), mode, &file), kBadFileName);
+    EXPECT_EQ(files->Open(std::string(300, 'N'), mode, &file), kBadFileName);
+  }
+  EXPECT_FALSE(HostFileExists(dir.File("NOPE")));
+}
+
+TEST_F(PosixFileSystemTest, ReadsPastTheEndShort) {
+  WriteHostFile(dir.File("MAIN.CFG"), "0123456789");
+  ASSERT_EQ(files->Open("MAIN.CFG", OpenMode::kBinaryRead, &file), 0);
+  char buf[16];
+  std::size_t got = 99;
+  EXPECT_EQ(file->ReadAt(6, buf, sizeof buf, &got), 0);
+  EXPECT_EQ(std::string(buf, got), "6789");
+  EXPECT_EQ(file->ReadAt(10, buf, sizeof buf, &got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(file->ReadAt(1000, buf, sizeof buf, &got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(file->ReadAt(-1, buf, 1, &got), kBadRecordNumber);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(file->ReadAt(0, buf, 1, &got), kBadFileNameOrNumber);
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyFileCannotBeOpenedForWriting) {
+  if (geteuid() == 0) GTEST_SKIP() << "root bypasses file permissions";
+  WriteHostFile(dir.File("KUDO.DAT"), "scores");
+  ASSERT_EQ(chmod(dir.File("KUDO.DAT").c_str(), 0444), 0);
+  EXPECT_EQ(files->Open("KUDO.DAT", OpenMode::kBinaryReadWrite, &file), kPathFileAccessError);
+  EXPECT_EQ(files->Open("KUDO.DAT", OpenMode::kOutput, &file), kPathFileAccessError);
+  EXPECT_EQ(ReadHostFile(dir.File("KUDO.DAT")), "scores");
+  ASSERT_EQ(files->Open("KUDO.DAT", OpenMode::kBinaryRead, &file), 0);
+}
+
+TEST_F(PosixFileSystemTest, WritingToAFullDeviceIsDiskFull) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(files->Open("\\DEV\\FULL", OpenMode::kOutput, &file), 0);
+  EXPECT_EQ(file->WriteAt(0, "x", 1), kDiskFull);
+}
+
+TEST_F(PosixFileSystemTest, RemovesAndRenames) {
+  EXPECT_EQ(files->Remove("KUDO.DAT"), kFileNotFound);
+  EXPECT_EQ(files->Remove("NOPE\\KUDO.DAT"), kPathNotFound);
+  WriteHostFile(dir.File("kudo.dat"), "old");
+  WriteHostFile(dir.File("KUDO.TMP"), "new");
+  // The target keeps the case it has on disk.
+  EXPECT_EQ(files->Rename("KUDO.TMP", "KUDO.DAT"), 0);
+  EXPECT_EQ(ReadHostFile(dir.File("kudo.dat")), "new");
+  EXPECT_FALSE(HostFileExists(dir.File("KUDO.TMP")));
+  EXPECT_EQ(files->Rename("KUDO.TMP", "KUDO.DAT"), kFileNotFound);
+  EXPECT_EQ(files->Rename("KUDO.DAT", "NOPE\\KUDO.DAT"), kPathNotFound);
+  EXPECT_EQ(files->Remove("KUDO.DAT"), 0);
+  EXPECT_FALSE(HostFileExists(dir.File("kudo.dat")));
+}
+
+TEST(DriveMapFromEnvironment, ReadsOneVariablePerLetter) {
+  setenv("KUDO_DRIVE_C", "/srv/dosc", 1);
+  setenv("KUDO_DRIVE_Z", "", 1);
+  unsetenv("KUDO_DRIVE_D");
+  const DriveMap drives = DriveMapFromEnvironment();
+  EXPECT_EQ(drives['C' - 'A'], std::optional<std::string>("/srv/dosc"));
+  EXPECT_FALSE(drives['D' - 'A']);
+  EXPECT_FALSE(drives['Z' - 'A']);  // empty means no mapping
+  unsetenv("KUDO_DRIVE_C");
+  unsetenv("KUDO_DRIVE_Z");
+}
+
+}  // namespace
+}  // namespace kudo

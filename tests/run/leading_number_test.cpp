@@ -1,0 +1,70 @@
+#include "run/leading_number.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace kudo {
+namespace {
+
+TEST(LeadingNumber, ReadsTheNumberAtTheStartOfATextOnly) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"  12abc", 12},
+      {"-3.5", -3.5},
+      {"+7", 7},
+      {"1e3", 1000},
+      {"1E+2x", 100},
+      {"2.5e-1", 0.25},
+      {"-.5e-1", -0.05},
+      {".5", 0.5},
+      {"5.", 5},
+      {"\t42", 42},
+      {"19951231", 19951231},
+      {"12345678901234567890", 12345678901234567890.0},
+      // The number ends where it cannot continue.
+      {" 1 2", 1},
+      {"1.2.3", 1.2},
+      {"1,000", 1},
+      {"3-", 3},
+      {"1\0" "9"s, 1},
+      // An exponent without digits is not part of the number.
+      {"1e", 1},
+      {"1e+", 1},
+      {"1e-x", 1},
+      // No number at all.
+      {"", 0},
+      {"+", 0},
+      {"-", 0},
+      {".", 0},
+      {"-.e5", 0},
+      {"abc", 0},
+      {"e5", 0},
+      {"- 5", 0},
+      // Forms the C reader would take that are not numbers here.
+      {"0x10", 0},
+      {"inf", 0},
+      {"nan", 0},
+      {" -infinity", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << "\"" << c.text << "\"";
+}
+
+TEST(LeadingNumber, ExtremesAndLongTexts) {
+  EXPECT_EQ(LeadingNumber("1e400"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(LeadingNumber("-1e400"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(LeadingNumber("1e-400"), 0.0);
+  // A number longer than any short buffer, inside a longer text.
+  const std::string digits = "1" + std::string(200, '0');
+  EXPECT_EQ(LeadingNumber(digits + "x123"), 1e200);
+  EXPECT_EQ(LeadingNumber(std::string_view(digits).substr(0, 3)), 100);
+}
+
+}  // namespace
+}  // namespace kudo

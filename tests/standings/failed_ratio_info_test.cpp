@@ -1,0 +1,84 @@
+#include "standings/failed_ratio_info.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/errors.h"
+#include "support/test_env.h"
+
+namespace kudo {
+namespace {
+
+struct FlagCase {
+  const char* what;
+  std::vector<std::pair<int, int>> flags;  // (user, kind) set to -1
+  const char* file;
+};
+
+TEST(FailedRatioInfo, ListsDockedUsersInUserOrder) {
+  const FlagCase cases[] = {
+      {"no user docked", {}, "0\r\n"},
+      {"one reason each", {{12, kLowAlp}, {7, kTooShort}}, "0\r\n7\r\nTOOSHORT\r\n12\r\nLOWALP\r\n"},
+      {"both reasons", {{3, kLowAlp}, {3, kTooShort}}, "0\r\n3\r\nTOOSHORT\r\nLOWALP\r\n"},
+      {"first and last user", {{1, kTooShort}, {12, kTooShort}},
+       "0\r\n1\r\nTOOSHORT\r\n12\r\nTOOSHORT\r\n"},
+  };
+  for (const FlagCase& c : cases) {
+    test::TestEnv t;
+    t.state.host.userCount = 12;
+    t.state.penaltyFlags.assign(13, {0, 0, 0});
+    for (const auto& [user, kind] : c.flags) t.state.penaltyFlags[user][kind] = -1;
+    // Only -1 counts as set; kind 0 is never looked at.
+    t.state.penaltyFlags[5][kTooShort] = 1;
+    t.state.penaltyFlags[6][0] = -1;
+    t.state.settings.failedRatioInfoFile = "FAILED.TXT  ";
+    ASSERT_EQ(t.files->Open("FAILED.TXT", OpenMode::kOutput, &t.state.channels.failedRatio), 0);
+    t.state.channels.failedRatioWriter =
+        std::make_unique<TextWriter>(*t.state.channels.failedRatio);
+
+    WriteFailedRatioInfo(t.state);
+    CloseAllChannels(t.state);
+    EXPECT_EQ(test::ReadHostFile(t.dir.File("FAILED.TXT")), c.file) << c.what;
+    EXPECT_EQ(t.screen.RowTrimmed(1), " - Updating FAILED.TXT...") << c.what;
+    EXPECT_EQ(t.screen.ColourAt(1, 2), 15);
+    EXPECT_EQ(t.screen.CursorRow(), 2);
+  }
+}
+
+// A file whose writes fail as on a full disk.
+class FullDiskFile : public File {
+ public:
+  int ReadAt(std::int64_t, void*, std::size_t, std::size_t* got) override {
+    *got = 0;
+    return 0;
+  }
+  int WriteAt(std::int64_t, const void*, std::size_t) override { return kDiskFull; }
+  int Length(std::int64_t* length) override {
+    *length = 0;
+    return 0;
+  }
+  int Sync() override { return 0; }
+  int Close() override { return 0; }
+};
+
+TEST(FailedRatioInfo, WriteFailureIsRaisedAtSite100) {
+  test::TestEnv t;
+  t.state.host.userCount = 1;
+  t.state.penaltyFlags.assign(2, {0, 0, 0});
+  t.state.channels.failedRatio = std::make_unique<FullDiskFile>();
+  t.state.channels.failedRatioWriter = std::make_unique<TextWriter>(*t.state.channels.failedRatio);
+  try {
+    WriteFailedRatioInfo(t.state);
+    FAIL() << "no error";
+  } catch (const KudoError& e) {
+    EXPECT_EQ(e.number, kDiskFull);
+    EXPECT_EQ(e.site, 100);
+  }
+}
+
+}  // namespace
+}  // namespace kudo

@@ -1,0 +1,76 @@
+#include "support/faulty_file_system.h"
+
+#include "platform/error_numbers.h"
+
+namespace kudo::test {
+
+namespace {
+
+class FaultyFile : public File {
+ public:
+  FaultyFile(FaultyFileSystem& owner, std::string name, std::unique_ptr<File> base)
+      : owner_(owner), name_(std::move(name)), base_(std::move(base)) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    if (const int error = owner_.Tick(FileOp::kRead, name_); error != kNoError) {
+      *got = 0;
+      return error;
+    }
+    return base_->ReadAt(offset, buf, n, got);
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (const int error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
+    return base_->WriteAt(offset, data, n);
+  }
+  int Length(std::int64_t* length) override {
+    if (const int error = owner_.Tick(FileOp::kLength, name_); error != kNoError) return error;
+    return base_->Length(length);
+  }
+  int Sync() override {
+    if (const int error = owner_.Tick(FileOp::kSync, name_); error != kNoError) return error;
+    return base_->Sync();
+  }
+  int Close() override {
+    const int error = owner_.Tick(FileOp::kClose, name_);
+    const int rc = base_->Close();
+    return error != kNoError ? error : rc;
+  }
+
+ private:
+  FaultyFileSystem& owner_;
+  std::string name_;
+  std::unique_ptr<File> base_;
+};
+
+}  // namespace
+
+int FaultyFileSystem::Tick(FileOp kind, std::string_view name) {
+  const long ofKind = ++counts_[static_cast<std::size_t>(kind)];
+  const long ofAny = ++counts_[static_cast<std::size_t>(FileOp::kAny)];
+  if (fired_ || failAt_ == 0) return kNoError;
+  const long k = failKind_ == FileOp::kAny ? ofAny : ofKind;
+  if ((failKind_ != FileOp::kAny && failKind_ != kind) || k != failAt_) return kNoError;
+  fired_ = true;
+  failedName_ = name;
+  return failError_;
+}
+
+int FaultyFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+  if (const int error = Tick(FileOp::kOpen, name); error != kNoError) return error;
+  std::unique_ptr<File> base;
+  if (const int rc = base_.Open(name, mode, &base); rc != kNoError) return rc;
+  *file = std::make_unique<FaultyFile>(*this, std::string(name), std::move(base));
+  return kNoError;
+}
+
+int FaultyFileSystem::Remove(std::string_view name) {
+  if (const int error = Tick(FileOp::kRemove, name); error != kNoError) return error;
+  return base_.Remove(name);
+}
+
+int FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
+  if (const int error = Tick(FileOp::kRename, from); error != kNoError) return error;
+  return base_.Rename(from, to);
+}
+
+}  // namespace kudo::test

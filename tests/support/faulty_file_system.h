@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace kudo::test {
+
+// The kinds of file operation a FaultyFileSystem counts.
+enum class FileOp { kOpen, kRead, kWrite, kLength, kSync, kClose, kRemove, kRename, kAny };
+
+// A FileSystem that passes every operation to another one, counts them, and
+// makes one chosen operation fail: the k-th (from 1) of a kind, or of any
+// kind, gives a chosen error number. A failed operation does nothing, except
+// a failed close, which still closes (as a real close does). The fault fires
+// once; later operations pass again, so the run can clean up. Counting runs
+// from construction, so a test can count a whole run first and then sweep
+// k from 1 to that count. Files opened through it must not outlive it.
+class FaultyFileSystem : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& base) : base_(base) {}
+
+  // Arms the fault; k = 0 disarms it.
+  void FailAt(FileOp kind, long k, int error) {
+    failKind_ = kind;
+    failAt_ = k;
+    failError_ = error;
+    fired_ = false;
+  }
+  // Operations of a kind so far; kAny counts them all.
+  long Count(FileOp kind) const { return counts_[static_cast<std::size_t>(kind)]; }
+  bool Fired() const { return fired_; }
+  // The DOS name the failed operation worked on ("from" for a rename).
+  const std::string& FailedName() const { return failedName_; }
+
+  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  int Remove(std::string_view name) override;
+  int Rename(std::string_view from, std::string_view to) override;
+
+  // Counts one operation on `name`; returns the error to fail it with, or 0.
+  int Tick(FileOp kind, std::string_view name);
+
+ private:
+  FileSystem& base_;
+  std::array<long, 9> counts_{};
+  FileOp failKind_ = FileOp::kAny;
+  long failAt_ = 0;
+  int failError_ = 0;
+  bool fired_ = false;
+  std::string failedName_;
+};
+
+}  // namespace kudo::test
