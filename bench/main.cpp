@@ -337,6 +337,10 @@ int RunBenchmark(const Options& options, BoardFolder& folder) {
       Verdict(rankingMillis < kMaxRankingMillis && ranking.sorted));
 
   std::printf("\nScan throughput: message bytes / (scored run - run with every database excluded).\n");
+  std::printf("Scan without scoring: message bytes / (nothing scored - every database excluded) = %.2f GB/s.\n",
+              nothingScored > allExcluded
+                  ? static_cast<double>(board.messageBytes) / (nothingScored - allExcluded) / 1e9
+                  : 0.0);
   std::printf("Log cost: (scored run - run with nothing scored) / %lld scored posts.\n",
               static_cast<long long>(board.scoredPosts));
   std::printf("Peak memory: ru_maxrss of kudo (this program held %.1f MiB when it forked).\n",

@@ -114,24 +114,34 @@ class TerminalConsole final : public Console, private ScreenOutput {
     return a.ch == b.ch && (!colours_ || a.colour == b.colour);
   }
 
-  // Brings the terminal in line with the model, cell by cell.
+  // Brings the terminal in line with the model, cell by cell. A short run of
+  // unchanged cells between changes is written again, which is shorter than
+  // a cursor move over it.
   void Sync() {
+    constexpr int kLongestRewrite = 4;
     for (int r = 1; r <= ScreenModel::kRows; ++r) {
       const ScreenRow& want = model_.Cells(r);
       ScreenRow& have = shown_[r - 1];
       for (int c = 1; c <= ScreenModel::kColumns; ++c) {
-        const ScreenCell& cell = want[c - 1];
-        if (SameOnScreen(cell, have[c - 1])) continue;
-        MoveTo(r, c);
-        if (colours_ && !IsBlank(cell.ch) && cell.colour != termColour_) {
-          out_ += "\x1b[" + std::to_string(kForeground[cell.colour & 0x0F]) + "m";
-          termColour_ = cell.colour;
+        if (SameOnScreen(want[c - 1], have[c - 1])) continue;
+        if (termRow_ == r && termColumn_ < c && c - termColumn_ <= kLongestRewrite) {
+          while (termColumn_ < c) Emit(want[termColumn_ - 1], have[termColumn_ - 1]);
         }
-        AppendCp437AsUtf8(out_, cell.ch);
-        have[c - 1] = cell;
-        ++termColumn_;
+        MoveTo(r, c);
+        Emit(want[c - 1], have[c - 1]);
       }
     }
+  }
+
+  // Writes one cell at the terminal's cursor.
+  void Emit(const ScreenCell& cell, ScreenCell& shown) {
+    if (colours_ && !IsBlank(cell.ch) && cell.colour != termColour_) {
+      out_ += "\x1b[" + std::to_string(kForeground[cell.colour & 0x0F]) + "m";
+      termColour_ = cell.colour;
+    }
+    AppendCp437AsUtf8(out_, cell.ch);
+    shown = cell;
+    ++termColumn_;
   }
 
   void MoveTo(int row, int column) {

@@ -31,9 +31,12 @@ TEST(Cp437Test, EveryByteHasItsOwnCharacter) {
   EXPECT_EQ(Cp437ToCodePoint(0x00), U' ');
   for (int b = 1; b < 256; ++b) {
     const char32_t cp = Cp437ToCodePoint(static_cast<unsigned char>(b));
-    EXPECT_TRUE(seen.insert(cp).second) << "byte " << b << " repeats U+" << std::hex << cp;
+    EXPECT_TRUE(seen.insert(cp).second) << "byte " << b << " repeats U+" << std::hex
+                                        << static_cast<unsigned>(cp);
     EXPECT_TRUE(cp >= 0x20 && cp != 0x7F && (cp < 0x80 || cp >= 0xA0)) << "byte " << b;
-    if (b >= 0x20 && b < 0x7F) EXPECT_EQ(cp, static_cast<char32_t>(b));
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(static_cast<int>(cp), b);
+    }
   }
   EXPECT_EQ(seen.size(), 255u);
 }

@@ -28,7 +28,9 @@ TEST(ScreenModelTest, ItemThatDoesNotFitStartsOnTheNextRow) {
     screen.PrintText(std::string(c.length, 'x'));
     SCOPED_TRACE(testing::Message() << "column " << c.column << " length " << c.length);
     EXPECT_EQ(screen.Row(c.row)[c.firstColumn - 1], 'x');
-    if (c.firstColumn > 1) EXPECT_EQ(screen.Row(c.row)[c.firstColumn - 2], ' ');
+    if (c.firstColumn > 1) {
+      EXPECT_EQ(screen.Row(c.row)[c.firstColumn - 2], ' ');
+    }
     EXPECT_EQ(screen.RowTrimmed(c.row + 1), "");
   }
 }

@@ -121,7 +121,9 @@ void ExpectSameScreen(const VtScreen& vt, const ScreenModel& model, bool colours
   const std::string blankTail(static_cast<std::size_t>(vt.width() - 80), ' ');
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(vt.Text(r, 1, 80), Cp437ToUtf8(model.Row(r))) << "row " << r;
-    if (vt.width() > 80) EXPECT_EQ(vt.Text(r, 81, vt.width()), blankTail) << "row " << r;
+    if (vt.width() > 80) {
+      EXPECT_EQ(vt.Text(r, 81, vt.width()), blankTail) << "row " << r;
+    }
     int wrongColours = 0;
     for (int c = 1; c <= 80; ++c) {
       if (model.Row(r)[c - 1] == ' ') continue;
@@ -160,11 +162,33 @@ TEST(TerminalConsoleTest, TerminalShowsTheModelScreenAtAnyWidth) {
 void SceneEndingMidRow(Console& c) {
   c.Clear();
   c.SetStatusWindow();
-  for (int i = 0; i < 18; ++i) {
+  c.EndLine();  // an empty first line, while the terminal's cursor is homed
+  for (int i = 0; i < 17; ++i) {
     c.PrintText("line " + std::to_string(i));
     c.EndLine();
   }
   c.PrintText("Error occured accessing KUDO.LOG");  // on row 25, no line end
+}
+
+void SceneWithLinesBeforeTheWindow(Console& c) {
+  c.Clear();
+  for (int i = 1; i <= 9; ++i) {
+    c.PrintText("start-up line " + std::to_string(i));
+    c.EndLine();
+  }
+  c.SetStatusWindow();  // back to row 7, over lines 7 to 9
+  for (int i = 0; i < 19; ++i) c.EndLine();
+  c.PrintText("after");
+  c.EndLine();
+}
+
+TEST(TerminalConsoleTest, WindowSetOverEarlierLinesScrollsThem) {
+  ScreenModel model;
+  SceneWithLinesBeforeTheWindow(model);
+  ASSERT_EQ(model.RowTrimmed(7), "start-up line 9");
+  VtScreen vt(80, 25);
+  vt.Feed(RunOnTerminal(true, SceneWithLinesBeforeTheWindow));
+  ExpectSameScreen(vt, model, true);
 }
 
 TEST(TerminalConsoleTest, FinishMovesBelowALastRowThatHoldsText) {
@@ -179,7 +203,8 @@ TEST(TerminalConsoleTest, FinishMovesBelowALastRowThatHoldsText) {
   tall.Feed(bytes);
   EXPECT_EQ(tall.row(), 26);
   EXPECT_EQ(tall.Text(25, 1, 32), "Error occured accessing KUDO.LOG");
-  EXPECT_EQ(tall.Text(7, 1, 6), "line 0");
+  EXPECT_EQ(tall.Text(7, 1, 6), "      ");
+  EXPECT_EQ(tall.Text(8, 1, 6), "line 0");
 }
 
 TEST(TerminalConsoleTest, KeySequences) {
@@ -277,6 +302,27 @@ TEST(TerminalConsoleTest, RedrawnProgressMarkWritesOnlyItsChanges) {
   VtScreen vt(80, 25);
   vt.Feed(climbing.Contents());
   EXPECT_EQ(vt.Text(7, 70, 75), "% 100 ");
+}
+
+TEST(TerminalConsoleTest, ScrollingWindowWritesEachLineOnce) {
+  CapturedOutput out;
+  ScreenModel model;
+  auto console = MakeTerminalConsole(out.fd(), true);
+  for (Console* c : {static_cast<Console*>(&model), console.get()}) {
+    c->Clear();
+    c->SetStatusWindow();
+    for (int i = 0; i < 200; ++i) {
+      c->PrintText("posted line " + std::to_string(i) + std::string(50, '.'));
+      c->EndLine();
+    }
+  }
+  console->Finish();
+  // Each line's text and CR LF, with room for a few sequences: the window
+  // is scrolled by the terminal, never redrawn.
+  EXPECT_LT(out.Contents().size(), 200u * (65 + 2) + 200);
+  VtScreen vt(80, 25);
+  vt.Feed(out.Contents());
+  ExpectSameScreen(vt, model, true);
 }
 
 }  // namespace

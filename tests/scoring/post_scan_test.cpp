@@ -12,6 +12,7 @@
 #include "run/errors.h"
 #include "run/run_log.h"
 #include "support/board_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/test_env.h"
 
 namespace kudo {
@@ -385,6 +386,28 @@ TEST(PostScan, SumsLeavingThirtyTwoBitsOverflow) {
       EXPECT_EQ(e.number, kOverflow);
       EXPECT_EQ(e.site, 50);
     }
+  }
+}
+
+TEST(PostScan, MessageFileFailuresAreSite50) {
+  for (test::FileOp op : {test::FileOp::kOpen, test::FileOp::kLength, test::FileOp::kRead}) {
+    ScanFixture f;
+    f.WriteMessages({Post(1, 800)});
+    test::FaultyFileSystem faulty(*f.t.files);
+    Env env{f.t.screen, f.t.clock, faulty};
+    RunState s(env);
+    s.host = f.t.state.host;
+    s.settings = f.t.state.settings;
+    s.databases = f.t.state.databases;
+    faulty.FailAt(op, 1, kDeviceIoError);
+    try {
+      ScanDatabase(s, 1);
+      ADD_FAILURE() << "no error";
+    } catch (const KudoError& e) {
+      EXPECT_EQ(e.number, kDeviceIoError);
+      EXPECT_EQ(e.site, 50);
+    }
+    EXPECT_EQ(faulty.FailedName(), "MSGS\\GENERAL.DAT");
   }
 }
 

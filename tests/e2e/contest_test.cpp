@@ -1,0 +1,469 @@
+// The built kudo binary run through a whole contest, one run a day with its
+// clock set by faketime, in a board written by the fixture writer. After
+// every run the bulletin, the failed ratio info file, KUDO.DAT (as a text
+// dump), the run log (time stamps masked) and the console output are
+// compared with the files under tests/e2e/expected/<day>/. A file that is
+// not there means the run must not leave that output either.
+//
+// KUDO_UPDATE_EXPECTED=1 writes the outputs of this run as the expected
+// files instead; check them by hand against the computation below before
+// committing them.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/board_fixture.h"
+#include "support/test_env.h"
+
+extern char** environ;
+
+namespace kudo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Running a program
+
+std::string FindInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// The environment of the child: ours, in UTC, and with AddressSanitizer
+// told that libfaketime is preloaded ahead of it (a sanitizer build of kudo
+// otherwise refuses to start under faketime).
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> variables;
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  for (char** v = environ; *v != nullptr; ++v) {
+    const std::string variable = *v;
+    if (variable.rfind("TZ=", 0) == 0 || variable.rfind("NO_COLOR=", 0) == 0) continue;
+    if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan = variable + ":verify_asan_link_order=0";
+      continue;
+    }
+    variables.push_back(variable);
+  }
+  variables.push_back("TZ=UTC");
+  variables.push_back(asan);
+  return variables;
+}
+
+// Runs `argv` (argv[0] a path) in `folder`, standard input empty, standard
+// output and error into `outputPath`. The exit status, or -1 when the
+// program could not run, was killed, or took longer than a minute.
+int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+               const std::string& outputPath) {
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int status = 0;
+  while (true) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> ReadIfPresent(const std::string& path) {
+  if (!fs::is_regular_file(path)) return std::nullopt;
+  return ReadHostFile(path);
+}
+
+// ---------------------------------------------------------------------------
+// Outputs as they are compared
+
+// KUDO.DAT as one line per 20-byte record: userNumber points posts alp
+// totalBytes, the single-precision alp with all the digits it needs.
+std::string DumpScoreFile(const std::string& bytes) {
+  auto int32 = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+      value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return static_cast<std::int32_t>(value);
+  };
+  std::string dump = "# userNumber points posts alp totalBytes\n";
+  std::size_t at = 0;
+  for (; at + 20 <= bytes.size(); at += 20) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(int32(at + 12));
+    float alp;
+    std::memcpy(&alp, &bits, sizeof alp);
+    char line[128];
+    std::snprintf(line, sizeof line, "%d %d %d %.9g %d\n", int32(at), int32(at + 4),
+                  int32(at + 8), static_cast<double>(alp), int32(at + 16));
+    dump += line;
+  }
+  if (at != bytes.size()) dump += "# trailing bytes: " + std::to_string(bytes.size() - at) + "\n";
+  return dump;
+}
+
+// The run log with every line's time stamp replaced by "hh:mm:ss". A line
+// that should carry a stamp and does not is left as it is, so it shows.
+std::string MaskTimeStamps(const std::string& log) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string masked;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    end = end == std::string::npos ? log.size() : end + 2;
+    std::string line = log.substr(start, end - start);
+    if (line.size() >= 9 && digit(line[0]) && digit(line[1]) && line[2] == ':' &&
+        digit(line[3]) && digit(line[4]) && line[5] == ':' && digit(line[6]) && digit(line[7]) &&
+        line[8] == ' ') {
+      line.replace(0, 8, "hh:mm:ss");
+    }
+    masked += line;
+    start = end;
+  }
+  return masked;
+}
+
+// Where two texts first differ, by line, with bytes outside printable ASCII
+// written as \xNN.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  auto visible = [](const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+      if (c >= 0x20 && c < 0x7F) {
+        out += static_cast<char>(c);
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+      }
+    }
+    return out;
+  };
+  std::size_t line = 1, start = 0;
+  while (true) {
+    const std::size_t e = expected.find('\n', start);
+    const std::size_t a = actual.find('\n', start);
+    const std::string el = expected.substr(start, e == std::string::npos ? e : e - start + 1);
+    const std::string al = actual.substr(start, a == std::string::npos ? a : a - start + 1);
+    if (el != al) {
+      return "line " + std::to_string(line) + ":\n  expected: " + visible(el) +
+             "\n  actual:   " + visible(al);
+    }
+    if (e == std::string::npos) return "no difference";
+    start = e + 1;
+    ++line;
+  }
+}
+
+using Outputs = std::map<std::string, std::optional<std::string>>;
+
+Outputs CollectOutputs(const std::string& board, const std::string& consolePath) {
+  Outputs outputs;
+  outputs["console.txt"] = ReadIfPresent(consolePath);
+  const auto log = ReadIfPresent(board + "/KUDO.LOG");
+  outputs["KUDO.LOG"] = log ? std::optional(MaskTimeStamps(*log)) : std::nullopt;
+  outputs["KUDOSTND.TXT"] = ReadIfPresent(board + "/Text/KUDOSTND.TXT");
+  outputs["FAILED.TXT"] = ReadIfPresent(board + "/FAILED.TXT");
+  const auto scores = ReadIfPresent(board + "/DATA/KUDO.DAT");
+  outputs["KUDO.DAT.txt"] = scores ? std::optional(DumpScoreFile(*scores)) : std::nullopt;
+  return outputs;
+}
+
+bool UpdatingExpected() {
+  const char* update = std::getenv("KUDO_UPDATE_EXPECTED");
+  return update != nullptr && std::string(update) == "1";
+}
+
+void CompareWithExpected(const std::string& day, const Outputs& outputs) {
+  const fs::path folder = fs::path(KUDO_SOURCE_DIR) / "tests/e2e/expected" / day;
+  if (UpdatingExpected()) {
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : outputs) {
+      if (bytes) {
+        WriteHostFile((folder / name).string(), *bytes);
+      } else {
+        fs::remove(folder / name);
+      }
+    }
+    return;
+  }
+  for (const auto& [name, bytes] : outputs) {
+    const auto expected = ReadIfPresent((folder / name).string());
+    if (!expected) {
+      EXPECT_FALSE(bytes.has_value()) << day << ": the run left " << name
+                                      << ", which it should not have";
+    } else if (!bytes) {
+      ADD_FAILURE() << day << ": the run left no " << name;
+    } else {
+      EXPECT_TRUE(*expected == *bytes)
+          << day << "/" << name << " differs from the expected file at "
+          << FirstDifference(*expected, *bytes);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The contest board
+
+MessageSpec Post(std::int32_t author, const std::string& name, const std::string& date,
+                 std::int32_t length, const std::string& subject,
+                 const std::string& origin = "42", std::int16_t status = 0) {
+  MessageSpec message;
+  message.authorNumber = author;
+  message.authorName = name;
+  message.originNode = origin;
+  message.subject = subject;
+  message.postStatus = status;
+  message.postDate = date;
+  message.postLength = length;
+  return message;
+}
+
+// A contest from 03-01-1996 to 03-03-1996, run daily from 03-01 (scoring
+// 02-29, the leap day: not started) to 03-05 (scoring 03-04: ended).
+// Settings: 10 points per 80 bytes (points = floor(length / 8)), bytes
+// unit, minimum ALP 300, minimum length 160, at most 100 points a post,
+// rules shown, level 255 permitted except user 1, "junk" excluded (the
+// list is upper-cased, so it excludes JUNK).
+//
+// Hand computation of the scores (points, posts, totalBytes, alp):
+//
+// 03-01 (first day; the stale KUDO.DAT is deleted first)
+//   Alice (2)  1000 B: 125, capped to 100             -> 100, 1, 1000, 1000
+//   Dave (5)    100 B:  12; short, docked 12; ALP 100
+//                       < 300, docked 12 again        -> -12, 1,  100,  100
+//   Sysop (1)   480 B:  60                            ->  60, 1,  480,  480
+//   Carol (4)   800 B: 100, equal to the cap, kept    -> 100, 1,  800,  800
+//   Bob (3)     600 B status 1: not counted; JUNK skipped; UPLOADS is in a
+//               file group; in ECHO 400 B: 50         ->  50, 1,  400,  400
+//   Eve (6)     900 B from node 7: not counted        ->   0, 0,    0,    0
+//   Ranking 60,100,50,100,-12,0,0 ends as users 5,6,7,3,1,2,4: the bulletin
+//   lists Carol, Alice (the tie: Carol first), Bob; user 1 is left out.
+//   Failed: 5 TOOSHORT LOWALP.
+// 03-02 (running)
+//   Alice  300 B: 37                                  -> 137, 2, 1300,  650
+//   Dave   200 B: 25; not short; ALP 150, docked 25   -> -12, 2,  300,  150
+//   Carol  250 B: 31                                  -> 131, 2, 1050,  525
+//   Sysop  150 B: 18; short, docked 18; ALP 315       ->  60, 2,  630,  315
+//   Bob    520 B: 65                                  -> 115, 2,  920,  460
+//   Frank (7) 400 B from origin "42.0" (value 42): 50 ->  50, 1,  400,  400
+//   Bulletin: Alice 137, Carol 131, Bob 115, Frank 50. Failed: 1 TOOSHORT,
+//   5 LOWALP.
+// 03-03 (final day)
+//   Alice   79 B:  9; short, docked 9; ALP 459        -> 137, 3, 1379,  459
+//   Sysop 2000 B: 250, capped to 100                  -> 160, 3, 2630,  876
+//   Carol  400 B: 50                                  -> 181, 3, 1450,  483
+//   Bob   1040 B: 130, capped to 100                  -> 215, 3, 1960,  653
+//   Frank  120 B: 15; short, docked 15; ALP 260 < 300, docked 15 again;
+//          his 900 B status-1 post and a post from node 420 do not count
+//                                                     ->  35, 2,  520,  260
+//   Final standings: Bob 215, Carol 181, Alice 137, Frank 35 (ALP shown in
+//   the low-ALP colour); Dave (-12) and Eve (0) have no row. Failed:
+//   2 TOOSHORT, 7 TOOSHORT LOWALP.
+// 03-04 is after the contest: the run stops, KUDO.DAT and the bulletin stay
+// as the final day left them, and the failed ratio info file is empty.
+//
+// PCR: Alice 12/40 = 0.300, Bob never called (0 calls) 0.000, Carol 1/16 =
+// 0.0625 shown 0.063, Frank 2/3 shown 0.667. Carol's 36-character name is
+// cut to its first 35 bytes.
+Board ContestBoard() {
+  Board board;
+  board.systemName = "Lakeside Test BBS";
+  board.dataPathField = "DATA";
+  board.messagePathField = "MSGS";
+  board.net1FirstLine = "NODE ID: 42";
+  board.groups = {
+      GroupSpec{'M', 'A', "Main Message Areas"},
+      GroupSpec{'F', 'F', "File Areas"},
+      GroupSpec{'M', 'N', "Network Echoes"},
+  };
+  board.databases = {
+      DatabaseSpec{"GENERAL", "General Chat", 'A'},
+      DatabaseSpec{"JUNK", "Test Messages", 'A'},
+      DatabaseSpec{"UPLOADS", "Upload Announcements", 'F'},
+      DatabaseSpec{"ECHO", "Network Echo", 'N'},
+      DatabaseSpec{"EMPTY", "Empty Area", 'A'},  // no message file yet
+  };
+  board.users = {
+      UserSpec{"Sam Sysop", 255, 999, 350},
+      UserSpec{"Alice Archer", 50, 40, 12},
+      UserSpec{"Bob Baker", 20, 0, 3},
+      UserSpec{"Carol Cole-Castellanos of the Valley", 255, 16, 1},
+      UserSpec{"Dave Dunn", 10, 25, 9},
+      UserSpec{"Eve Evans", 10, 5, 0},
+      UserSpec{"Frank Fox", 30, 3, 2},
+  };
+  const std::string feb29 = "Feb 29, 1996", mar01 = "Mar 01, 1996", mar02 = "Mar 02, 1996",
+                    mar03 = "Mar 03, 1996", mar04 = "Mar 04, 1996";
+  board.messages = {
+      {"GENERAL",
+       {
+           Post(2, "Alice Archer", feb29, 400, "Leap day greetings"),
+           Post(2, "Alice Archer", mar01, 1000, "Welcome to the contest"),
+           Post(5, "Dave Dunn", mar01, 100, "me too"),
+           Post(1, "Sam Sysop", mar01, 480, "Contest rules"),
+           Post(4, "Carol Cole-Castellanos of the Valley", mar01, 800, "Hello from the valley"),
+           Post(3, "Bob Baker", mar01, 600, "Withdrawn post", "42", 1),
+           Post(2, "Alice Archer", mar02, 300, "Re: Welcome to the contest"),
+           Post(5, "Dave Dunn", mar02, 200, "Re: me too"),
+           Post(4, "Carol Cole-Castellanos of the Valley", mar02, 250, "Re: Hello from the valley"),
+           Post(1, "Sam Sysop", mar02, 150, "ok"),
+           Post(2, "Alice Archer", mar03, 79, "Re: Re: Welcome"),
+           Post(1, "Sam Sysop", mar03, 2000, "Final day reminder"),
+           Post(4, "Carol Cole-Castellanos of the Valley", mar03, 400, "Last call"),
+           Post(2, "Alice Archer", mar04, 900, "Too late"),
+       }},
+      {"JUNK",
+       {
+           Post(2, "Alice Archer", mar01, 500, "test 1"),
+           Post(2, "Alice Archer", mar02, 500, "test 2"),
+       }},
+      {"UPLOADS", {Post(3, "Bob Baker", mar01, 700, "New upload: GAMES.ZIP")}},
+      {"ECHO",
+       {
+           Post(3, "Bob Baker", mar01, 400, "Echo test"),
+           Post(6, "Eve Evans", mar01, 900, "Greetings from node 7", "7"),
+           Post(3, "Bob Baker", mar02, 520, "Re: Echo test"),
+           Post(7, "Frank Fox", mar02, 400, "First post", "42.0"),
+           Post(3, "Bob Baker", mar03, 1040, "Long echo essay"),
+           Post(7, "Frank Fox", mar03, 120, "ok thanks"),
+           Post(7, "Frank Fox", mar03, 900, "Held post", "42", 1),
+           Post(0, "Remote Poster", mar03, 500, "From afar", "420"),
+       }},
+  };
+  board.kudoCfg = std::vector<std::string>{
+      "10",        "Bytes", "300", "160", "100", "03-01-1996", "03-03-1996",
+      "TEXT\\KUDOSTND.TXT", "FAILED.TXT", "Y", "1", "junk", "NOSUCH"};
+  // Left over from an earlier contest.
+  board.kudoDat = std::vector<ScoreSpec>{
+      ScoreSpec{1, 999, 9, 500, 4500},
+      ScoreSpec{2, 50, 1, 400, 400},
+  };
+  return board;
+}
+
+// The board's own files with their bytes, to show that no run writes them.
+std::map<std::string, std::string> HostFiles(const std::string& board) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"MAIN.CFG", "SYSPATHS.CFG", "DBGROUP.CFG", "DATABASE.CFG", "KUDO.CFG",
+                           "DATA/USERFILE.DAT", "DATA/NET.1", "MSGS/GENERAL.DAT", "MSGS/JUNK.DAT",
+                           "MSGS/UPLOADS.DAT", "MSGS/ECHO.DAT"}) {
+    files[name] = ReadHostFile(board + "/" + name);
+  }
+  return files;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Tools {
+  std::string faketime;
+  std::string kudo;
+};
+
+// faketime and the kudo binary, or the reason the test cannot run.
+std::optional<std::string> FindTools(Tools* tools) {
+  tools->faketime = FindInPath("faketime");
+  if (tools->faketime.empty()) return "faketime is not installed";
+  const char* kudo = std::getenv("KUDO_BINARY");
+  if (kudo == nullptr || *kudo == '\0') return "KUDO_BINARY does not name the kudo binary";
+  tools->kudo = fs::absolute(kudo).string();
+  return std::nullopt;
+}
+
+TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
+  Tools tools;
+  if (auto missing = FindTools(&tools)) {
+    if (tools.faketime.empty()) GTEST_SKIP() << *missing;
+    FAIL() << *missing;
+  }
+
+  TempDir dir;
+  const std::string board = dir.path();
+  WriteBoard(ContestBoard(), board);
+  // The bulletin's folder, in another letter case than KUDO.CFG names it.
+  fs::create_directory(board + "/Text");
+  const auto hostFiles = HostFiles(board);
+
+  struct RunDay {
+    const char* label;
+    const char* clock;
+  };
+  const RunDay days[] = {
+      {"1-not-started", "1996-03-01 08:00:00"}, {"2-first-day", "1996-03-02 08:00:00"},
+      {"3-running", "1996-03-03 08:00:00"},     {"4-final-day", "1996-03-04 08:00:00"},
+      {"5-ended", "1996-03-05 08:00:00"},
+  };
+  for (const RunDay& day : days) {
+    SCOPED_TRACE(day.label);
+    const std::string console = dir.File(std::string("console-") + day.label + ".txt");
+    // The console file lies outside the board folder, like a cron mail.
+    const std::string consolePath = console + ".out";
+    EXPECT_EQ(RunProgram({tools.faketime, day.clock, tools.kudo}, board, consolePath), 0);
+    CompareWithExpected(day.label, CollectOutputs(board, consolePath));
+    fs::remove(consolePath);
+    // The bulletin is published whole: nothing but it is left in its folder.
+    const auto entries = FolderEntries(board + "/Text");
+    EXPECT_TRUE(entries.empty() || entries == std::vector<std::string>{"KUDOSTND.TXT"})
+        << "the bulletin folder holds " << entries.size() << " entries";
+  }
+  EXPECT_TRUE(HostFiles(board) == hostFiles) << "a run changed one of the board's own files";
+}
+
+}  // namespace
+}  // namespace kudo::test
