@@ -12,6 +12,7 @@
 #include "run/real_arithmetic.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
+#include "run/trailing_blanks.h"
 
 namespace kudo {
 
@@ -24,11 +25,6 @@ char FirstLetter(const std::string& line) {
   if (line.empty()) return 0;
   const char c = line.front();
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string TrimTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 std::int32_t WholeNumberOf(RunState& state, const std::string& line) {
@@ -102,7 +98,7 @@ void ReadExclusionLines(RunState& state, TextReader& reader) {
   std::string line;
   do {
     Check(state, reader.ReadLine(&line));
-    const std::string name = TrimTrailingBlanks(line);
+    const std::string name(WithoutTrailingBlanks(line));
     s.dbsToExclude += ", " + name;
     WriteLog(state, "  \xF9 " + name);
   } while (!reader.AtEnd());
@@ -131,7 +127,7 @@ void LoadContestSettings(RunState& state) {
   Channels& channels = state.channels;
   Check(state, state.env.files.Open(s.failedRatioInfoFile, OpenMode::kOutput, &channels.failedRatio));
   channels.failedRatioWriter = std::make_unique<TextWriter>(*channels.failedRatio);
-  WriteLog(state, TrimTrailingBlanks(s.failedRatioInfoFile) + " Opened.");
+  WriteLog(state, std::string(WithoutTrailingBlanks(s.failedRatioInfoFile)) + " Opened.");
 }
 
 }  // namespace kudo

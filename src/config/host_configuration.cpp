@@ -12,6 +12,7 @@
 #include "run/real_arithmetic.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
+#include "run/trailing_blanks.h"
 
 namespace kudo {
 
@@ -43,9 +44,7 @@ std::string PathFromField(const std::string& block, std::size_t offset) {
   for (char& c : path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  while (!path.empty() && path.back() == ' ') path.pop_back();
-  path += '\\';
-  return path;
+  return std::string(WithoutTrailingBlanks(path)) + '\\';
 }
 
 void ReadMainCfg(RunState& state, SiteScope& scope) {

@@ -7,7 +7,7 @@
 #include "run/errors.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
-#include "scoring/trailing_blanks.h"
+#include "run/trailing_blanks.h"
 
 namespace kudo {
 

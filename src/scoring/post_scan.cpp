@@ -16,7 +16,7 @@
 #include "run/run_log.h"
 #include "run/run_state.h"
 #include "scoring/message_header.h"
-#include "scoring/trailing_blanks.h"
+#include "run/trailing_blanks.h"
 
 namespace kudo {
 

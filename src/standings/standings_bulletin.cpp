@@ -10,7 +10,7 @@
 #include "run/number_text.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
-#include "scoring/trailing_blanks.h"
+#include "run/trailing_blanks.h"
 #include "standings/column_picture.h"
 
 namespace kudo {
