@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/fd_writer.h"
 #include "platform/screen_model.h"
+#include "platform/terminal_signals.h"
 
 namespace kudo {
 namespace {
@@ -182,6 +183,7 @@ class TerminalConsole final : public Console, private ScreenOutput {
 }  // namespace
 
 std::unique_ptr<Console> MakeTerminalConsole(int fd, bool colours) {
+  RestoreTerminalOnSignal(fd);
   return std::make_unique<TerminalConsole>(fd, colours);
 }
 
