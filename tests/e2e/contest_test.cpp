@@ -11,10 +11,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -433,7 +433,7 @@ TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
     FAIL() << *missing;
   }
 
-  TempDir dir;
+  TempDir dir, scratch;
   const std::string board = dir.path();
   WriteBoard(ContestBoard(), board);
   // The bulletin's folder, in another letter case than KUDO.CFG names it.
@@ -451,18 +451,121 @@ TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
   };
   for (const RunDay& day : days) {
     SCOPED_TRACE(day.label);
-    const std::string console = dir.File(std::string("console-") + day.label + ".txt");
-    // The console file lies outside the board folder, like a cron mail.
-    const std::string consolePath = console + ".out";
+    // The console output goes outside the board folder, like a cron mail.
+    const std::string consolePath = scratch.File(std::string(day.label) + ".txt");
     EXPECT_EQ(RunProgram({tools.faketime, day.clock, tools.kudo}, board, consolePath), 0);
     CompareWithExpected(day.label, CollectOutputs(board, consolePath));
-    fs::remove(consolePath);
     // The bulletin is published whole: nothing but it is left in its folder.
     const auto entries = FolderEntries(board + "/Text");
     EXPECT_TRUE(entries.empty() || entries == std::vector<std::string>{"KUDOSTND.TXT"})
         << "the bulletin folder holds " << entries.size() << " entries";
   }
   EXPECT_TRUE(HostFiles(board) == hostFiles) << "a run changed one of the board's own files";
+}
+
+// ---------------------------------------------------------------------------
+// The sample board of the demo
+
+// Every file under `folder`, by relative path, with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = ReadHostFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(SampleBoard, IsTheSameForTheSameDateAndWritesOnlyWhereItMay) {
+  TempDir scratch;
+  const std::string log = scratch.File("tool.txt");
+  const std::string first = scratch.File("first"), second = scratch.File("second");
+  ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, first, "03-05-1996"}, scratch.path(), log), 0)
+      << ReadHostFile(log);
+  ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, second, "03-05-1996"}, scratch.path(), log), 0);
+  const auto contents = FolderContents(first);
+  EXPECT_TRUE(contents == FolderContents(second));
+  EXPECT_EQ(contents.count("MSGS/FORSALE.DAT"), 1u);
+  EXPECT_EQ(contents.at("MSGS/FORSALE.DAT"), "");
+
+  // A folder that held an earlier sample board is emptied and written anew.
+  WriteHostFile(second + "/KUDO.LOG", "from a run");
+  EXPECT_EQ(RunProgram({KUDO_SAMPLE_BOARD, second, "03-05-1996"}, scratch.path(), log), 0);
+  EXPECT_TRUE(FolderContents(second) == contents);
+
+  // Any other folder that is not empty is left alone.
+  const std::string foreign = scratch.File("foreign");
+  WriteHostFile(foreign + "/MAIN.CFG", "a real board");
+  EXPECT_EQ(RunProgram({KUDO_SAMPLE_BOARD, foreign, "03-05-1996"}, scratch.path(), log), 1);
+  EXPECT_NE(ReadHostFile(log).find("refusing"), std::string::npos) << ReadHostFile(log);
+  EXPECT_EQ(FolderEntries(foreign), std::vector<std::string>{"MAIN.CFG"});
+  EXPECT_EQ(ReadHostFile(foreign + "/MAIN.CFG"), "a real board");
+
+  // A date that is not a real day is refused before anything is written.
+  const std::string unborn = scratch.File("unborn");
+  EXPECT_EQ(RunProgram({KUDO_SAMPLE_BOARD, unborn, "02-30-1996"}, scratch.path(), log), 2);
+  EXPECT_FALSE(fs::exists(unborn));
+}
+
+TEST(SampleBoard, KudoRunsItsDayToCompletion) {
+  Tools tools;
+  if (auto missing = FindTools(&tools)) {
+    if (tools.faketime.empty()) GTEST_SKIP() << *missing;
+    FAIL() << *missing;
+  }
+  TempDir scratch;
+  const std::string board = scratch.File("board"), console = scratch.File("console.txt");
+  ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, board, "03-05-1996"}, scratch.path(), console), 0);
+  ASSERT_EQ(RunProgram({tools.faketime, "1996-03-05 08:00:00", tools.kudo}, board, console), 0)
+      << ReadHostFile(console);
+
+  const std::string screen = ReadHostFile(console);
+  EXPECT_EQ(Count(screen, "Skipped"), 1u) << screen;
+  EXPECT_EQ(Count(screen, "No Msgs"), 1u) << screen;
+  EXPECT_NE(screen.find("*** Done! ***"), std::string::npos) << screen;
+  // A running day's bulletin lists the ten leaders.
+  const std::string bulletin = ReadHostFile(board + "/KUDOBULL.TXT");
+  EXPECT_EQ(Count(bulletin, "\r\n\x03" "7\xB3\x03" "2"), 10u);
+  EXPECT_NE(bulletin.find("Posts less than \x03" "1" "2.50 Lines"), std::string::npos);
+  // The settings dock some of yesterday's posts for both reasons.
+  const std::string failed = ReadHostFile(board + "/KUDOFAIL.TXT");
+  EXPECT_EQ(failed.rfind("0\r\n", 0), 0u) << failed;
+  EXPECT_NE(failed.find("\r\nTOOSHORT\r\n"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("\r\nLOWALP\r\n"), std::string::npos) << failed;
+  const std::string runLog = ReadHostFile(board + "/KUDO.LOG");
+  EXPECT_NE(runLog.find("at SysOp's Request."), std::string::npos);
+  EXPECT_NE(runLog.find(" - KUDO ran to completion.\r\n"), std::string::npos);
+}
+
+// The sample board comes with the totals of the contest days before
+// yesterday; they must be what kudo itself stores after running those days.
+TEST(SampleBoard, CarriesTheTotalsKudoWouldHaveStored) {
+  Tools tools;
+  if (auto missing = FindTools(&tools)) {
+    if (tools.faketime.empty()) GTEST_SKIP() << *missing;
+    FAIL() << *missing;
+  }
+  TempDir scratch;
+  const std::string board = scratch.File("board"), console = scratch.File("console.txt");
+  ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, board, "03-05-1996"}, scratch.path(), console), 0);
+  const std::string carried = ReadHostFile(board + "/DATA/KUDO.DAT");
+  fs::remove(board + "/DATA/KUDO.DAT");
+  // The contest began on 03-01; the runs of 03-02 to 03-04 score 03-01 to 03-03.
+  for (const char* clock : {"1996-03-02 08:00:00", "1996-03-03 08:00:00", "1996-03-04 08:00:00"}) {
+    ASSERT_EQ(RunProgram({tools.faketime, clock, tools.kudo}, board, console), 0)
+        << clock << "\n" << ReadHostFile(console);
+  }
+  const std::string stored = ReadHostFile(board + "/DATA/KUDO.DAT");
+  EXPECT_TRUE(stored == carried) << FirstDifference(DumpScoreFile(carried), DumpScoreFile(stored));
 }
 
 }  // namespace

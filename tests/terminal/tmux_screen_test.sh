@@ -18,13 +18,12 @@ if [[ $# -ne 2 ]]; then
   echo "usage: $0 KUDO SAMPLE_BOARD" >&2
   exit 2
 fi
-kudo=$(realpath "$1")
-sample_board=$(realpath "$2")
-
 if ! command -v tmux > /dev/null 2>&1; then
   echo "SKIPPED: tmux is not installed"
   exit 77
 fi
+kudo=$(realpath "$1")
+sample_board=$(realpath "$2")
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset NO_COLOR TMUX

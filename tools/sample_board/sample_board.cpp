@@ -411,8 +411,8 @@ Board SampleBoard(Day theDay) {
   board.kudoCfg = std::vector<std::string>{
       std::to_string(kAwardPer80Chars),
       "Lines",
-      "4",
-      "2.5",
+      "4",    // kMinAvgLines
+      "2.5",  // kMinPostLines
       std::to_string(kMaxPointsPerPost),
       HostDate(firstDay),
       HostDate(lastDay),
