@@ -65,12 +65,12 @@ std::string YesterdayOf(std::string_view hostDate) {
   if (month == 1) {
     Place(date, 1, "12");
     Place(date, 4, "31");
-    // Four characters spell a year of at most 9999 or as little as -999;
-    // anything else (an exponent) leaves the year as it stands.
+    // The year has four characters; a year before it that needs more (an
+    // exponent, or -1000) leaves the year as it stands.
     if (std::fabs(year - 1) < 10000) {
       char text[16];
-      std::snprintf(text, sizeof text, "%04.0f", year - 1);
-      Place(date, 7, text);
+      const int length = std::snprintf(text, sizeof text, "%04.0f", year - 1);
+      if (length == 4) Place(date, 7, text);
     }
     return date;
   }

@@ -1,5 +1,6 @@
 #include "config/contest_settings.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -33,9 +34,13 @@ std::int32_t WholeNumberOf(RunState& state, const std::string& line) {
   return value;
 }
 
+// A number beyond even the double range reads as infinite; it lies beyond
+// the single range too, so it overflows like any other.
 float SingleOf(RunState& state, const std::string& line) {
+  const double number = LeadingNumber(line);
+  if (!std::isfinite(number)) Raise(state, kOverflow);
   float value = 0;
-  Check(state, RoundToSingle(LeadingNumber(line), &value));
+  Check(state, RoundToSingle(number, &value));
   return value;
 }
 

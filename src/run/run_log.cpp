@@ -12,7 +12,10 @@ namespace {
 
 constexpr int kLogSite = 100;
 
+// A line for a log that is not open is the error of writing to a channel
+// that is not open.
 void WriteRaw(RunState& state, std::string_view text) {
+  if (!state.channels.logWriter) Raise(state, kBadFileNameOrNumber);
   Check(state, state.channels.logWriter->Write(text));
 }
 

@@ -111,10 +111,12 @@ void ScorePost(RunState& state) {
   line += "'";
   WriteLog(state, line);
 
-  ScoreEntry& entry = EntryOf(state, header.authorNumber);
+  // The award is worked out before the entry is looked up, so an award
+  // that overflows is the error reported first.
   const double lines = static_cast<double>(header.postLength) / 80.0;
   std::int32_t postPoints = 0;
   Check(state, FloorToInt32(lines * static_cast<double>(settings.awardPer80Chars), &postPoints));
+  ScoreEntry& entry = EntryOf(state, header.authorNumber);
 
   auto awardLine = [&](std::int32_t awarded) {
     WriteLog(state, " - Awarded" + NumberText(awarded) + " points for a" +
@@ -134,7 +136,13 @@ void ScorePost(RunState& state) {
 
   Add(state, &entry.posts, 1);
   Add(state, &entry.totalBytes, header.postLength);
-  Check(state, RoundToSingle(static_cast<double>(entry.totalBytes) / entry.posts, &entry.alp));
+  // Only a score file carrying a negative count can leave posts at 0 here;
+  // its ALP is then 0, as the score-file update gives it.
+  if (entry.posts != 0) {
+    Check(state, RoundToSingle(static_cast<double>(entry.totalBytes) / entry.posts, &entry.alp));
+  } else {
+    entry.alp = 0;
+  }
   if (settings.alpInLines != 0) {
     entry.alp = entry.alp / 80.0f;
   } else {

@@ -188,12 +188,29 @@ void PublishBulletin(RunState& state) {
   state.bulletinTempName.clear();
 }
 
+// An existing bulletin must be one the run could open for writing: the
+// rename would otherwise replace a file the sysop has made read-only, or
+// fail on a folder of that name only after the score file is updated.
+// Opening it for reading first leaves a missing bulletin uncreated.
+void CheckBulletinReplaceable(RunState& state, const std::string& name) {
+  FileSystem& files = state.env.files;
+  std::unique_ptr<File> existing;
+  const int found = files.Open(name, OpenMode::kTextRead, &existing);
+  if (found == kFileNotFound) return;
+  Check(state, found);
+  Check(state, existing->Close());
+  existing.reset();
+  Check(state, files.Open(name, OpenMode::kBinaryReadWrite, &existing));
+  Check(state, existing->Close());
+}
+
 }  // namespace
 
 void OpenStandingsBulletin(RunState& state) {
   const std::string& name = state.settings.bulletinFile;
   // The temporary name would hide an empty bulletin name until the rename.
   if (name.empty()) Raise(state, kBadFileName);
+  CheckBulletinReplaceable(state, name);
   const std::string tempName = name + std::string(kTempSuffix);
   Channels& channels = state.channels;
   Check(state, state.env.files.Open(tempName, OpenMode::kOutput, &channels.bulletin));

@@ -81,6 +81,7 @@ TEST(YesterdayOf, MalformedTextsKeepTheirLength) {
       {"xx-yy-zzzz", "xx-00-zzzz"},
       {"03-00-1996", "02-29-1996"},
       {"01-01-9e99", "12-31-9e99"},
+      {"01-01--999xx", "12-31--999xx"},  // -1000 needs five characters
   };
   for (const auto& c : cases) EXPECT_EQ(YesterdayOf(c.date), c.yesterday) << c.date;
 }
@@ -97,6 +98,7 @@ TEST(LongDate, MonthNameDayAndYear) {
       {"00-01-1996", kNoError, "01, 1996"},  // month 0 is the empty entry
       {"xx-01-1996", kNoError, "01, 1996"},
       {" 9-01-1996", kNoError, "Sep 01, 1996"},
+      {".5-01-1996", kNoError, "01, 1996"},  // a half goes to the even month 0
       {"02-05", kNoError, "Feb 05, "},
       {"", kNoError, ", "},
       {"13-01-1996", kSubscriptOutOfRange, "unchanged"},

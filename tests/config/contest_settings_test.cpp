@@ -194,6 +194,8 @@ TEST(ContestSettings, FailuresAreReportedAtItsSite) {
       {"maximum below 32 bits", withLine(5, "-2147483649"), 6},
       {"minimum ALP beyond a single", withLine(3, "1E39"), 6},
       {"minimum length beyond a single", withLine(4, "-1E39"), 6},
+      {"minimum ALP beyond a double", withLine(3, "1E400"), 6},
+      {"minimum length beyond a double", withLine(4, "-1E400"), 6},
       {"failed ratio file in a missing folder", test::EncodeTextLines(failedInMissingFolder), 76},
   };
   for (const Case& c : cases) {

@@ -51,5 +51,19 @@ TEST(RunLog, FailureToOpenIsSite100) {
   EXPECT_EQ(t.state.site, 0);
 }
 
+TEST(RunLog, LineBeforeTheLogIsOpenIsAnErrorNotACrash) {
+  test::TestEnv t;
+  for (const char* text : {"2", "Accessing MAIN.CFG"}) {
+    try {
+      WriteLog(t.state, text);
+      FAIL() << "no error for " << text;
+    } catch (const KudoError& e) {
+      EXPECT_EQ(e.number, kBadFileNameOrNumber);
+      EXPECT_EQ(e.site, 100);
+    }
+  }
+  EXPECT_FALSE(test::HostFileExists(t.dir.File("KUDO.LOG")));
+}
+
 }  // namespace
 }  // namespace kudo

@@ -361,6 +361,41 @@ TEST(PostScan, AuthorNumberOutsideTheTable) {
   }
 }
 
+// The award is worked out before the author's entry is looked up, so an
+// overflowing award is reported even for an author outside the table.
+TEST(PostScan, AwardOverflowComesBeforeTheAuthorCheck) {
+  ScanFixture f;
+  f.t.state.settings.awardPer80Chars = 2000000000;
+  f.WriteMessages({Post(kUsers + 1, 160)});
+  try {
+    f.Scan();
+    ADD_FAILURE() << "no error";
+  } catch (const KudoError& e) {
+    EXPECT_EQ(e.number, kOverflow);
+    EXPECT_EQ(e.site, 50);
+  }
+  EXPECT_EQ(f.Log(), (std::vector<std::string>{"User 6 posted 'Subject'"}));
+}
+
+// A score file whose posts were -1 leaves the count at 0 after one post:
+// the ALP is then 0, as the score-file update gives it, not a division by
+// zero.
+TEST(PostScan, NoPostsLeftGiveAnAlpOfZero) {
+  for (bool lines : {false, true}) {
+    ScanFixture f;
+    if (lines) f.UseLines();
+    f.t.state.scoreTable[1] = ScoreEntry{1, 0, -1, 0, 0};
+    f.t.state.settings.minAvgLengthPerPost = 1;
+    f.WriteMessages({Post(1, 800)});
+    f.Scan();
+    EXPECT_EQ(f.Entry(1).posts, 0) << lines;
+    EXPECT_EQ(f.Entry(1).totalBytes, 800) << lines;
+    EXPECT_EQ(f.Entry(1).alp, 0.0f) << lines;
+    EXPECT_EQ(f.Entry(1).points, 0) << lines;  // 10 awarded, 10 docked for the ALP
+    EXPECT_EQ(f.Flag(1, kLowAlp), -1) << lines;
+  }
+}
+
 TEST(PostScan, SumsLeavingThirtyTwoBitsOverflow) {
   struct Case {
     ScoreEntry start;
@@ -408,6 +443,24 @@ TEST(PostScan, MessageFileFailuresAreSite50) {
       EXPECT_EQ(e.site, 50);
     }
     EXPECT_EQ(faulty.FailedName(), "MSGS\\GENERAL.DAT");
+  }
+}
+
+// The long date of yesterday is its own step: a month it cannot name is
+// error 9 there, once a header is to be compared with it.
+TEST(PostScan, YesterdayWithoutAMonthNameFailsInTheLongDate) {
+  for (std::size_t bytes : {std::size_t{1}, std::size_t{582}}) {
+    ScanFixture f;
+    f.t.state.settings.yesterdaysDate = "13-01-1996";
+    test::WriteHostFile(f.MessageFile(), std::string(bytes, '\0'));
+    try {
+      f.Scan();
+      EXPECT_EQ(bytes, 1u) << "no header, nothing to compare";
+    } catch (const KudoError& e) {
+      EXPECT_EQ(bytes, 582u);
+      EXPECT_EQ(e.number, kSubscriptOutOfRange);
+      EXPECT_EQ(e.site, 100);
+    }
   }
 }
 

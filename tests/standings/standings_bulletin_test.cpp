@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "run/errors.h"
 #include "run/run_log.h"
 #include "standings/ranking.h"
@@ -443,13 +445,14 @@ TEST(StandingsBulletin, PublishingFailureKeepsThePreviousBulletin) {
     BulletinRun run;
     test::WriteHostFile(run.t.dir.File("BULL.TXT"), previous);
     test::FaultyFileSystem faulty(*run.t.files);
-    faulty.FailAt(op, 1, kDeviceIoError);
     Env env{run.t.screen, run.t.clock, faulty};
     RunState state(env);
     state.host = run.state().host;
     state.settings = run.state().settings;
     state.scoreTable.assign(1, ScoreEntry{});
     OpenStandingsBulletin(state);
+    // The first operation of the kind after the opening.
+    faulty.FailAt(op, faulty.Count(op) + 1, kDeviceIoError);
     try {
       WriteStandingsBulletin(state);
       FAIL() << "no error";
@@ -465,19 +468,77 @@ TEST(StandingsBulletin, PublishingFailureKeepsThePreviousBulletin) {
 }
 
 TEST(StandingsBulletin, OpeningFailsAtTheCallersSite) {
-  for (const char* name : {"NOSUCH\\BULL.TXT", ""}) {
+  struct Case {
+    const char* name;
+    std::function<void(const test::TempDir&)> prepare;
+    int error;  // 0: any error
+  };
+  const Case cases[] = {
+      {"NOSUCH\\BULL.TXT", nullptr, 0},
+      {"", nullptr, 0},
+      // A bulletin the run may not replace is found before anything is
+      // written, not at the rename.
+      {"BULL.TXT",
+       [](const test::TempDir& dir) { std::filesystem::create_directory(dir.File("BULL.TXT")); },
+       kPathFileAccessError},
+      {"BULL.TXT",
+       [](const test::TempDir& dir) {
+         test::WriteHostFile(dir.File("BULL.TXT"), "yesterday's standings\r\n");
+         std::filesystem::permissions(dir.File("BULL.TXT"), std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::group_read |
+                                                                std::filesystem::perms::others_read);
+       },
+       kPermissionDenied},
+  };
+  for (const Case& c : cases) {
+    if (c.error == kPermissionDenied && geteuid() == 0) continue;  // root writes anything
     BulletinRun run;
-    run.state().settings.bulletinFile = name;
+    if (c.prepare) c.prepare(run.t.dir);
+    run.state().settings.bulletinFile = c.name;
     SiteScope site(run.state(), 100);
     try {
       OpenStandingsBulletin(run.state());
-      FAIL() << "no error for '" << name << "'";
+      ADD_FAILURE() << "no error for '" << c.name << "'";
     } catch (const KudoError& e) {
-      EXPECT_NE(e.number, 0);
+      if (c.error != 0) {
+        EXPECT_EQ(e.number, c.error) << c.name;
+      } else {
+        EXPECT_NE(e.number, 0);
+      }
       EXPECT_EQ(e.site, 100);
     }
     EXPECT_TRUE(run.state().bulletinTempName.empty());
+    EXPECT_FALSE(test::HostFileExists(run.t.dir.File("BULL.TXT$")));
   }
+  {
+    // The same refusal where permissions cannot be set up (as root): the
+    // existing bulletin does not open for writing.
+    BulletinRun run;
+    test::WriteHostFile(run.t.dir.File("BULL.TXT"), "yesterday's standings\r\n");
+    test::FaultyFileSystem faulty(*run.t.files);
+    faulty.FailAt(test::FileOp::kOpen, 2, kPermissionDenied);
+    Env env{run.t.screen, run.t.clock, faulty};
+    RunState state(env);
+    state.settings = run.state().settings;
+    SiteScope site(state, 100);
+    try {
+      OpenStandingsBulletin(state);
+      ADD_FAILURE() << "no error";
+    } catch (const KudoError& e) {
+      EXPECT_EQ(e.number, kPermissionDenied);
+      EXPECT_EQ(e.site, 100);
+    }
+    EXPECT_EQ(faulty.FailedName(), "BULL.TXT");
+    EXPECT_FALSE(test::HostFileExists(run.t.dir.File("BULL.TXT$")));
+  }
+}
+
+TEST(StandingsBulletin, AMissingBulletinIsNotCreatedBeforeItIsComplete) {
+  BulletinRun run;
+  SiteScope site(run.state(), 100);
+  OpenStandingsBulletin(run.state());
+  EXPECT_FALSE(test::HostFileExists(run.t.dir.File("BULL.TXT")));
+  CloseAllChannels(run.state());
 }
 
 }  // namespace

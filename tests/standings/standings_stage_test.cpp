@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/errors.h"
 #include "run/run_log.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
@@ -60,6 +61,39 @@ TEST(StandingsStage, OpensItsFilesThenUpdatesBeforeRanking) {
   EXPECT_EQ(s.standingsUserCount, 2);
   EXPECT_TRUE(s.channels.one && s.channels.scoreFile);
   EXPECT_TRUE(test::HostFileExists(t.dir.File("BULLETIN.TXT")));
+}
+
+// The day's totals are stored only when the bulletin can be written: a
+// bulletin that cannot be created ends the run before the update, so the
+// same day can be run again once the sysop has mended it.
+TEST(StandingsStage, UnwritableBulletinStopsTheStageBeforeTheUpdate) {
+  test::TestEnv t;
+  RunState& s = t.state;
+  s.host.dataPath = "DATA\\";
+  s.host.userCount = 1;
+  s.scoreTable = {ScoreEntry{}, ScoreEntry{1, 9, 1, 0, 800}};
+  s.penaltyFlags.assign(2, {0, 0, 0});
+  s.settings.bulletinFile = "BULLETIN.TXT";
+  test::WriteHostFile(t.dir.File("DATA/USERFILE.DAT"), test::EncodeUserRecord({"First User"}));
+  const std::string oldScores = test::EncodeScoreRecord({1, 4, 1, 400, 400});
+  test::WriteHostFile(t.dir.File("DATA/KUDO.DAT"), oldScores);
+  std::filesystem::create_directory(t.dir.File("BULLETIN.TXT"));
+  s.settings.failedRatioInfoFile = "FAILED.TXT";
+  ASSERT_EQ(t.files->Open("FAILED.TXT", OpenMode::kOutput, &s.channels.failedRatio), 0);
+  s.channels.failedRatioWriter = std::make_unique<TextWriter>(*s.channels.failedRatio);
+  WriteLog(s, "1");
+
+  try {
+    RunStandingsStage(s);
+    FAIL() << "no error";
+  } catch (const KudoError& e) {
+    EXPECT_EQ(e.number, kPathFileAccessError);
+    EXPECT_EQ(e.site, 100);
+  }
+  CloseAllChannels(s);
+  EXPECT_EQ(test::ReadHostFile(t.dir.File("DATA/KUDO.DAT")), oldScores);
+  EXPECT_EQ(test::ReadHostFile(t.dir.File("KUDO.LOG")).find("Updated"), std::string::npos);
+  EXPECT_FALSE(test::HostFileExists(t.dir.File("BULLETIN.TXT$")));
 }
 
 }  // namespace
