@@ -79,6 +79,14 @@ struct Location {
   }
 };
 
+// The path of an entry of a host folder.
+std::string ChildPath(const std::string& folder, const std::string& entry) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += entry;
+  return path;
+}
+
 int DriveIndex(std::string_view name) {
   if (name.size() < 2 || name[1] != ':') return -1;
   const char letter = LowerAscii(name[0]);
@@ -90,6 +98,11 @@ int DriveIndex(std::string_view name) {
 
 int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
                    std::string* hostPath) {
+  return ResolveDosPath(name, base, list, EntryExists(), hostPath);
+}
+
+int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
+                   const EntryExists& exists, std::string* hostPath) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return kBadFileName;
 
   std::string_view rest = name;
@@ -141,7 +154,9 @@ int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderL
     const bool last = i + 1 == parts.size();
     names.clear();
     std::string chosen = part;
-    if (list(at.Path(), &names) == 0 &&
+    const std::string folder = at.Path();
+    const bool asWritten = exists && exists(ChildPath(folder, part));
+    if (!asWritten && list(folder, &names) == 0 &&
         std::find(names.begin(), names.end(), part) == names.end()) {
       const std::string* best = nullptr;
       for (const std::string& entry : names) {

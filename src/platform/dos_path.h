@@ -13,6 +13,9 @@ namespace kudo {
 // left out). Returns 0, or the errno value when the folder cannot be listed.
 using FolderLister = std::function<int(const std::string& folder, std::vector<std::string>* names)>;
 
+// True when the host path names an existing entry, of any kind.
+using EntryExists = std::function<bool(const std::string& path)>;
+
 // Where DOS names start: the current directory and the folder standing for
 // each drive letter, all absolute host paths.
 struct DosPathBase {
@@ -35,7 +38,14 @@ struct DosPathBase {
 //   file gets the name as the program wrote it.
 // Returns 0, or: 64 for an empty name or one holding a NUL byte; 76 for a
 // drive without a mapping or a folder on the path that does not exist.
-// The only I/O is through `list`.
+// The only I/O is through `exists` and `list`: each component is first
+// looked up as written through `exists` (when given), and its folder is
+// listed only when that finds nothing, so a name written exactly as it is
+// stored costs no listing. The result is the same either way.
+int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
+                   const EntryExists& exists, std::string* hostPath);
+
+// The same, listing the folder of every component.
 int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
                    std::string* hostPath);
 

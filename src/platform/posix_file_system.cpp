@@ -36,6 +36,11 @@ int ListFolder(const std::string& folder, std::vector<std::string>* names) {
   return error;
 }
 
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -196,7 +201,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   int Resolve(std::string_view name, std::string* path) const {
-    return ResolveDosPath(name, base_, ListFolder, path);
+    return ResolveDosPath(name, base_, ListFolder, EntryExists, path);
   }
 
   // Makes a rename durable. A folder that cannot be opened or does not
@@ -226,16 +231,22 @@ std::string ProcessDirectory() {
   return buf.data();
 }
 
-// An absolute form of `path` (relative paths start at `from`), with
-// symbolic links resolved where the path exists, so that folders compare
-// by what they are.
-std::string AbsoluteFolder(const std::string& path, const std::string& from) {
-  std::string absolute = path;
-  if (absolute.empty() || absolute[0] != '/') {
-    absolute = from.empty() || from == "." ? path : from + "/" + path;
+// An absolute form of `path` (relative paths start at `from`, an empty
+// path is `from` itself), with symbolic links resolved where the path
+// exists, so that folders compare by what they are. Never empty.
+std::string AbsoluteFolder(std::string_view path, std::string_view from) {
+  std::string absolute;
+  if (!path.empty() && path[0] == '/') {
+    absolute.append(path);
+  } else {
+    absolute.append(from.empty() ? std::string_view(".") : from);
+    if (!path.empty()) {
+      absolute.push_back('/');
+      absolute.append(path);
+    }
   }
   if (char* real = realpath(absolute.c_str(), nullptr)) {
-    absolute = real;
+    absolute.assign(real);
     std::free(real);
   }
   return absolute;
@@ -255,10 +266,7 @@ DriveMap DriveMapFromEnvironment() {
 }
 
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string currentDirectory, DriveMap drives) {
-  const std::string process = ProcessDirectory();
-  std::string cwd = currentDirectory.empty() ? "." : currentDirectory;
-  cwd = AbsoluteFolder(cwd, process.empty() ? "." : process);
-  if (cwd.empty()) cwd = ".";
+  std::string cwd = AbsoluteFolder(currentDirectory, ProcessDirectory());
   for (std::optional<std::string>& folder : drives) {
     if (folder) folder = AbsoluteFolder(*folder, cwd);
   }

@@ -14,18 +14,24 @@ class SystemClock final : public Clock {
   SystemClock() { tzset(); }
 
   std::string Today() override {
-    const std::tm t = Now();
+    const std::tm t = Local(std::time(nullptr));
     return Format("%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
   }
 
+  // The run log asks for the time once a line, many times a second: the
+  // text is converted again only when the clock shows another second.
   std::string TimeOfDay() override {
-    const std::tm t = Now();
-    return Format("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    const std::time_t now = std::time(nullptr);
+    if (timeText_.empty() || now != timeSecond_) {
+      const std::tm t = Local(now);
+      timeText_ = Format("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+      timeSecond_ = now;
+    }
+    return timeText_;
   }
 
  private:
-  static std::tm Now() {
-    const std::time_t now = std::time(nullptr);
+  static std::tm Local(std::time_t now) {
     std::tm t{};
     if (localtime_r(&now, &t) == nullptr) t = std::tm{};
     return t;
@@ -36,6 +42,9 @@ class SystemClock final : public Clock {
     std::snprintf(text, sizeof text, format, a, b, c);
     return text;
   }
+
+  std::time_t timeSecond_ = 0;
+  std::string timeText_;
 };
 
 }  // namespace

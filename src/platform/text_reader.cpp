@@ -79,19 +79,55 @@ int TextReader::ReadLine(std::string* line) {
   }
 }
 
-int TextWriter::Write(std::string_view text) {
-  if (text.empty()) return kNoError;
-  const int rc = file_.WriteAt(offset_, text.data(), text.size());
-  if (rc == kNoError) offset_ += static_cast<std::int64_t>(text.size());
+TextWriter::TextWriter(File& file, std::size_t bufferSize)
+    : file_(file), bufferSize_(bufferSize) {
+  buffer_.reserve(bufferSize_);
+}
+
+int TextWriter::Write(std::string_view text) { return Put(text, {}); }
+
+int TextWriter::WriteLine(std::string_view text) { return Put(text, "\r\n"); }
+
+// Appends text and its line end to the buffer, writing the buffer out when
+// they do not fit or when it is full. Text that cannot fit an empty buffer
+// goes to the file in one write of its own.
+int TextWriter::Put(std::string_view text, std::string_view end) {
+  if (error_ != kNoError) return error_;
+  const std::size_t size = text.size() + end.size();
+  if (size == 0) return kNoError;
+  if (buffer_.size() + size > bufferSize_) {
+    if (const int rc = Flush(); rc != kNoError) return rc;
+    if (size > bufferSize_) {
+      if (end.empty()) return WriteThrough(text);
+      std::string whole;
+      whole.reserve(size);
+      whole.append(text);
+      whole.append(end);
+      return WriteThrough(whole);
+    }
+  }
+  buffer_.append(text);
+  buffer_.append(end);
+  if (buffer_.size() == bufferSize_) return Flush();
+  return kNoError;
+}
+
+int TextWriter::Flush() {
+  if (error_ != kNoError) return error_;
+  if (buffer_.empty()) return kNoError;
+  const int rc = WriteThrough(buffer_);
+  buffer_.clear();
   return rc;
 }
 
-int TextWriter::WriteLine(std::string_view text) {
-  std::string line;
-  line.reserve(text.size() + 2);
-  line.append(text);
-  line.append("\r\n");
-  return Write(line);
+int TextWriter::WriteThrough(std::string_view bytes) {
+  const int rc = file_.WriteAt(offset_, bytes.data(), bytes.size());
+  if (rc != kNoError) {
+    error_ = rc;
+    return rc;
+  }
+  offset_ += static_cast<std::int64_t>(bytes.size());
+  return kNoError;
 }
 
 }  // namespace kudo

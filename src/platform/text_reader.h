@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -29,17 +30,44 @@ class TextReader {
   int error_ = 0;
 };
 
+// The buffer size for a TextWriter that writes many lines, such as the
+// run log.
+inline constexpr std::size_t kTextWriterBufferSize = 64 * 1024;
+
 // Writes text sequentially to a File from its start.
+//
+// With a buffer size of 0 every call is one write to the file. With a
+// buffer, text is gathered and written in blocks of that size: a call that
+// fills the buffer writes it and returns that write's error number, and
+// Flush() writes what is left. The owner calls Flush() and checks it
+// before any other use of the file (sync, close) and before the file's
+// contents count as written. The destructor does not touch the file, which
+// may be closed by then: text not flushed is dropped.
+//
+// The first failed write ends the writer: that text and everything after
+// it is dropped, and every later call returns the same error number, so
+// the file always holds an unbroken beginning of the text.
 class TextWriter {
  public:
-  explicit TextWriter(File& file) : file_(file) {}
+  explicit TextWriter(File& file, std::size_t bufferSize = 0);
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
   int Write(std::string_view text);
   // Writes text and CR LF.
   int WriteLine(std::string_view text);
+  // Writes the buffered text to the file.
+  int Flush();
 
  private:
+  int Put(std::string_view text, std::string_view end);
+  int WriteThrough(std::string_view bytes);
+
   File& file_;
+  const std::size_t bufferSize_;
+  std::string buffer_;
   std::int64_t offset_ = 0;
+  int error_ = 0;
 };
 
 }  // namespace kudo

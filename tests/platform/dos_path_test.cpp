@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
@@ -29,6 +30,16 @@ int ListTree(const std::string& folder, std::vector<std::string>* names) {
   if (it == kTree.end()) return ENOENT;
   *names = it->second;
   return 0;
+}
+
+// True when `path` is an entry of kTree, exactly as written.
+bool InTree(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return false;
+  const auto it = kTree.find(slash == 0 ? "/" : path.substr(0, slash));
+  if (it == kTree.end()) return false;
+  const std::string entry = path.substr(slash + 1);
+  return std::find(it->second.begin(), it->second.end(), entry) != it->second.end();
 }
 
 // Drive layouts: C is always /srv/dosc; E and F may hold the current
@@ -89,14 +100,40 @@ TEST(DosPath, ResolvesNamesAgainstTheHostTree) {
       {"", 0, "", kBadFileName},
       {std::string("MAIN\0.CFG", 9), 0, "", kBadFileName},
   };
-  for (const Case& c : cases) {
-    std::string path = "unset";
-    const int rc = ResolveDosPath(c.name, Base(c.layout), ListTree, &path);
-    EXPECT_EQ(rc, c.error) << "name " << c.name << ", layout " << c.layout;
-    if (c.error == 0) {
-      EXPECT_EQ(path, c.expected) << "name " << c.name << ", layout " << c.layout;
+  // Looking a component up as written first must not change any result.
+  for (const bool lookUpFirst : {false, true}) {
+    for (const Case& c : cases) {
+      std::string path = "unset";
+      const int rc = lookUpFirst ? ResolveDosPath(c.name, Base(c.layout), ListTree, InTree, &path)
+                                 : ResolveDosPath(c.name, Base(c.layout), ListTree, &path);
+      const std::string trace =
+          "name " + c.name + ", layout " + std::to_string(c.layout) + (lookUpFirst ? ", look-up" : "");
+      EXPECT_EQ(rc, c.error) << trace;
+      if (c.error == 0) {
+        EXPECT_EQ(path, c.expected) << trace;
+      }
     }
   }
+}
+
+TEST(DosPath, ListsOnlyTheFoldersOfComponentsNotFoundAsWritten) {
+  std::vector<std::string> listed;
+  const FolderLister recordingList = [&](const std::string& folder, std::vector<std::string>* names) {
+    listed.push_back(folder);
+    return ListTree(folder, names);
+  };
+  std::string path;
+  for (const char* exact : {"MAIN.CFG", "data\\net.1", "Msgs\\general.msg",
+                            "C:\\VBBS\\Data\\users.dat", "data\\KUDO.DAT"}) {
+    ASSERT_EQ(ResolveDosPath(exact, Base(0), recordingList, InTree, &path), 0) << exact;
+  }
+  // The last one is a new file: its folder is listed for a match in
+  // another case, and only that folder.
+  EXPECT_EQ(listed, std::vector<std::string>{"/home/bbs/data"});
+  listed.clear();
+  ASSERT_EQ(ResolveDosPath("DATA\\net.1", Base(0), recordingList, InTree, &path), 0);
+  EXPECT_EQ(path, "/home/bbs/data/net.1");
+  EXPECT_EQ(listed, std::vector<std::string>{"/home/bbs"});
 }
 
 TEST(DosPath, TakesAFolderThatCannotBeListedAsWritten) {

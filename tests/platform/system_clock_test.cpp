@@ -36,5 +36,23 @@ TEST(SystemClockTest, GivesTheLocalDateAndTimeInHostForm) {
   EXPECT_EQ(time, expectedTime);
 }
 
+// The time text follows the clock from second to second, however often it
+// is asked for.
+TEST(SystemClockTest, TimeOfDayFollowsTheClockAcrossSeconds) {
+  auto clock = MakeSystemClock();
+  const std::string first = clock->TimeOfDay();
+  std::string time = first;
+  const std::time_t deadline = std::time(nullptr) + 3;
+  while (time == first && std::time(nullptr) <= deadline) {
+    const std::string before = LocalNow("%H:%M:%S");
+    time = clock->TimeOfDay();
+    const std::string after = LocalNow("%H:%M:%S");
+    if (time != before && time != after) {
+      FAIL() << time << " is neither " << before << " nor " << after;
+    }
+  }
+  EXPECT_NE(time, first);
+}
+
 }  // namespace
 }  // namespace kudo

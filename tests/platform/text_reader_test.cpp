@@ -10,8 +10,9 @@
 namespace kudo {
 namespace {
 
-// A file held in a string. Records the size of each read; a read at or past
-// `failFrom` fails with error 57.
+// A file held in a string. Records the size of each read and the bytes of
+// each write; a read at or past `failFrom` fails with error 57, and every
+// write fails with error 61 while `failWrites` is set.
 class StringFile : public File {
  public:
   explicit StringFile(std::string bytes) : bytes(std::move(bytes)) {}
@@ -26,6 +27,7 @@ class StringFile : public File {
     return kNoError;
   }
   int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    writes.emplace_back(static_cast<const char*>(data), n);
     if (failWrites) return kDiskFull;
     const auto at = static_cast<std::size_t>(offset);
     if (bytes.size() < at + n) bytes.resize(at + n);
@@ -41,6 +43,7 @@ class StringFile : public File {
 
   std::string bytes;
   std::vector<std::size_t> reads;
+  std::vector<std::string> writes;
   std::int64_t failFrom = INT64_MAX;
   bool failWrites = false;
 };
@@ -106,19 +109,78 @@ TEST(TextReader, ReportsAReadFailure) {
   EXPECT_EQ(reader.ReadLine(&line), kDeviceIoError);
 }
 
-TEST(TextWriter, WritesSequentiallyWithCrLf) {
+using Writes = std::vector<std::string>;
+
+TEST(TextWriter, WithoutABufferWritesEachCallAtOnce) {
   StringFile file("old contents that are longer");
   file.bytes.clear();
   TextWriter writer(file);
   EXPECT_EQ(writer.Write("KUDO "), 0);
   EXPECT_EQ(writer.WriteLine("ver"), 0);
   EXPECT_EQ(writer.WriteLine(""), 0);
+  EXPECT_EQ(writer.Write(""), 0);
   EXPECT_EQ(file.bytes, "KUDO ver\r\n\r\n");
-  file.failWrites = true;
-  EXPECT_EQ(writer.WriteLine("lost"), kDiskFull);
-  file.failWrites = false;
-  EXPECT_EQ(writer.Write("x"), 0);
-  EXPECT_EQ(file.bytes, "KUDO ver\r\n\r\nx");
+  EXPECT_EQ(file.writes, (Writes{"KUDO ", "ver\r\n", "\r\n"}));
+  EXPECT_EQ(writer.Flush(), 0);
+  EXPECT_EQ(file.writes.size(), 3u);
+}
+
+TEST(TextWriter, GathersTextIntoWholeBuffers) {
+  StringFile file("");
+  {
+    TextWriter writer(file, 8);
+    EXPECT_EQ(writer.WriteLine("abc"), 0);  // 5 bytes held
+    EXPECT_EQ(writer.Write("de"), 0);       // 7
+    EXPECT_TRUE(file.writes.empty());
+    EXPECT_EQ(writer.Write("f"), 0);  // exactly full: written at once
+    EXPECT_EQ(file.writes, (Writes{"abc\r\ndef"}));
+    EXPECT_EQ(writer.WriteLine("gh"), 0);
+    EXPECT_EQ(writer.WriteLine("ijk"), 0);  // does not fit: "gh" goes first
+    EXPECT_EQ(writer.Write("a text longer than the buffer"), 0);
+    EXPECT_EQ(writer.WriteLine("line too long"), 0);  // kept whole with its CR LF
+    EXPECT_EQ(writer.Write("end"), 0);
+    EXPECT_EQ(file.writes, (Writes{"abc\r\ndef", "gh\r\n", "ijk\r\n",
+                                   "a text longer than the buffer", "line too long\r\n"}));
+    EXPECT_EQ(writer.Flush(), 0);
+    EXPECT_EQ(writer.Flush(), 0);
+    EXPECT_EQ(file.writes.back(), "end");
+    EXPECT_EQ(writer.Write("dropped"), 0);
+  }  // the destructor leaves the file alone
+  EXPECT_EQ(file.bytes,
+            "abc\r\ndefgh\r\nijk\r\na text longer than the bufferline too long\r\nend");
+  EXPECT_EQ(file.writes.size(), 6u);
+}
+
+// The write that fails is reported by the call that caused it, and the
+// writer writes nothing after it: the file keeps an unbroken beginning.
+TEST(TextWriter, AFailedWriteEndsTheWriter) {
+  struct Case {
+    std::size_t bufferSize;
+    int failingCall;  // 1 and 2: the two WriteLine calls; 3: the Flush
+  };
+  for (const Case& c : {Case{0, 1}, Case{16, 2}, Case{64, 3}}) {
+    SCOPED_TRACE("buffer " + std::to_string(c.bufferSize));
+    StringFile file("");
+    {
+      TextWriter writer(file, c.bufferSize);
+      ASSERT_EQ(writer.WriteLine("0123456789abcd"), 0);
+      ASSERT_EQ(writer.Flush(), 0);
+      ASSERT_EQ(file.bytes, "0123456789abcd\r\n");
+      file.failWrites = true;
+      const int results[] = {writer.WriteLine("lost"), writer.WriteLine("0123456789ab"),
+                             writer.Flush()};
+      for (int call = 1; call <= 3; ++call) {
+        EXPECT_EQ(results[call - 1], call < c.failingCall ? 0 : kDiskFull) << "call " << call;
+      }
+      file.failWrites = false;
+      const std::size_t tried = file.writes.size();
+      EXPECT_EQ(writer.Write("x"), kDiskFull);
+      EXPECT_EQ(writer.WriteLine(std::string(80, 'y')), kDiskFull);
+      EXPECT_EQ(writer.Flush(), kDiskFull);
+      EXPECT_EQ(file.writes.size(), tried);
+    }
+    EXPECT_EQ(file.bytes, "0123456789abcd\r\n");
+  }
 }
 
 }  // namespace
