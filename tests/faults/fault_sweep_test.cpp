@@ -1,0 +1,340 @@
+// Every file operation of a whole run, failed in turn: the run must end
+// with the report of that step's site, and leave KUDO.DAT and the bulletin
+// either as they were or complete and new, with no temporary file behind.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board_run.h"
+#include "platform/error_numbers.h"
+#include "support/faulty_file_system.h"
+
+namespace kudo {
+namespace {
+
+using test::FileOp;
+
+constexpr std::array<FileOp, 8> kKinds = {FileOp::kOpen,  FileOp::kRead, FileOp::kWrite,
+                                          FileOp::kLength, FileOp::kSync, FileOp::kClose,
+                                          FileOp::kRemove, FileOp::kRename};
+
+const char* KindName(FileOp kind) {
+  switch (kind) {
+    case FileOp::kOpen: return "open";
+    case FileOp::kRead: return "read";
+    case FileOp::kWrite: return "write";
+    case FileOp::kLength: return "length";
+    case FileOp::kSync: return "sync";
+    case FileOp::kClose: return "close";
+    case FileOp::kRemove: return "remove";
+    case FileOp::kRename: return "rename";
+    case FileOp::kAny: break;
+  }
+  return "any";
+}
+
+// One file operation of the fault-free run.
+struct Op {
+  FileOp kind;
+  std::string name;     // the DOS name the run used ("from" of a rename)
+  OpenMode mode;        // of the file's open
+  int openOrdinal = 0;  // 1 for the first open of this name, 2 for the next...
+};
+
+// Records every operation, in order, on the way to another file system.
+class RecordingFileSystem : public FileSystem {
+ public:
+  explicit RecordingFileSystem(FileSystem& base) : base_(base) {}
+
+  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  int Remove(std::string_view name) override {
+    ops.push_back({FileOp::kRemove, std::string(name), OpenMode::kBinaryRead, 0});
+    return base_.Remove(name);
+  }
+  int Rename(std::string_view from, std::string_view to) override {
+    ops.push_back({FileOp::kRename, std::string(from), OpenMode::kOutput, 0});
+    return base_.Rename(from, to);
+  }
+
+  std::vector<Op> ops;
+
+ private:
+  FileSystem& base_;
+  std::map<std::string, int> opens_;
+};
+
+class RecordingFile : public File {
+ public:
+  RecordingFile(std::vector<Op>& ops, Op opened, std::unique_ptr<File> base)
+      : ops_(ops), opened_(std::move(opened)), base_(std::move(base)) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    Record(FileOp::kRead);
+    return base_->ReadAt(offset, buf, n, got);
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    Record(FileOp::kWrite);
+    return base_->WriteAt(offset, data, n);
+  }
+  int Length(std::int64_t* length) override {
+    Record(FileOp::kLength);
+    return base_->Length(length);
+  }
+  int Sync() override {
+    Record(FileOp::kSync);
+    return base_->Sync();
+  }
+  int Close() override {
+    Record(FileOp::kClose);
+    return base_->Close();
+  }
+
+ private:
+  void Record(FileOp kind) {
+    Op op = opened_;
+    op.kind = kind;
+    ops_.push_back(std::move(op));
+  }
+  std::vector<Op>& ops_;
+  Op opened_;
+  std::unique_ptr<File> base_;
+};
+
+int RecordingFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+  const Op op{FileOp::kOpen, std::string(name), mode, ++opens_[std::string(name)]};
+  ops.push_back(op);
+  std::unique_ptr<File> base;
+  const int rc = base_.Open(name, mode, &base);
+  if (rc == kNoError) *file = std::make_unique<RecordingFile>(ops, op, std::move(base));
+  return rc;
+}
+
+// The running day of a contest: yesterday's posts in two databases (one
+// too short to score), carried totals in KUDO.DAT with a record beyond the
+// users that must survive, and last run's bulletin.
+test::Board SweepBoard() {
+  test::Board board;
+  board.databases = {{"GENERAL", "General Discussion", 'A'}, {"CHAT", "Chatter", 'A'}};
+  board.users = {{"Ann Poster", 10, 20, 10}, {"Bob Writer", 10, 5, 5}, {"Cy Reader", 10, 0, 0}};
+  auto post = [](std::int32_t author, std::int32_t length) {
+    test::MessageSpec m;
+    m.authorNumber = author;
+    m.postDate = "Jun 14, 1996";
+    m.postLength = length;
+    return m;
+  };
+  board.messages = {{"GENERAL", {post(1, 800), post(2, 1600), post(3, 50)}}, {"CHAT", {post(1, 400)}}};
+  board.kudoCfg = std::vector<std::string>{"10", "Bytes", "0", "100", "0", "01-01-1996", "12-31-1996",
+                                           "BULLETIN.TXT", "FAILED.TXT", "Y", "N", "NOTHING"};
+  board.kudoDat = std::vector<test::ScoreSpec>{
+      {1, 30, 2, 400, 800}, {2, 10, 1, 900, 900}, {3, 0, 0, 0, 0}, {4, 7, 7, 7, 7}};
+  board.rawFiles = {{"BULLETIN.TXT", "Yesterday's bulletin\r\n"}};
+  return board;
+}
+
+bool IsMessageFile(const std::string& name) {
+  return name == "MSGS\\GENERAL.DAT" || name == "MSGS\\CHAT.DAT";
+}
+
+// A run-log write of the database selection: the board's two databases
+// are both scanned, so the selection's writes are those that come right
+// before a scan opens its message file (whatever the log's buffering).
+bool IsSelectionWrite(const std::vector<Op>& ops, std::size_t at) {
+  for (std::size_t i = at + 1; i < ops.size(); ++i) {
+    if (ops[i].name == "KUDO.LOG") continue;
+    return ops[i].kind == FileOp::kOpen && IsMessageFile(ops[i].name);
+  }
+  return false;
+}
+
+// The site lines of the report that failing an operation must give.
+using Expected = std::vector<std::string>;
+
+// The run sequence's own steps, closing every channel at the end included.
+const Expected kRunSequenceSite = {"Unknown - Line 0", "",
+                                   "Unexpected Error.  Please contact the author."};
+
+// The site of each step, by the file it works on. An empty site: the
+// database selection's own handler shows the text alone.
+std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, bool afterLastLogLine) {
+  const Op& op = ops[at];
+  // After the closing log lines the run sequence closes every channel.
+  if (op.kind == FileOp::kClose && afterLastLogLine) return kRunSequenceSite;
+  const std::string& n = op.name;
+  if (n == "KUDO.LOG") {
+    if (op.kind == FileOp::kWrite && IsSelectionWrite(ops, at)) return Expected{};
+    return test::kLogSite;
+  }
+  if (n == "MAIN.CFG") {
+    if (op.mode == OpenMode::kTextRead) {
+      return Expected{"MAIN.CFG", "", "Please run KUDO from your \\VBBS Direcory!"};
+    }
+    return Expected{"MAIN.CFG"};
+  }
+  if (n == "DBGROUP.CFG" || n == "DATABASE.CFG" || n == "SYSPATHS.CFG" || n == "KUDO.CFG") {
+    return Expected{n};
+  }
+  if (n == "DATA\\USERFILE.DAT") {
+    // Counted at start-up (site 70); read again by the standings (100).
+    return op.openOrdinal == 1 ? Expected{n} : test::kLogSite;
+  }
+  if (n == "DATA\\NET.1") return Expected{n};
+  if (n == "FAILED.TXT") {
+    // Created by the settings stage (90), written by the standings (100).
+    return op.kind == FileOp::kOpen ? test::kSettingsSite : test::kLogSite;
+  }
+  if (n == "DATA\\KUDO.DAT") {
+    // Loaded (90), then opened again and copied by the update (100).
+    return op.openOrdinal == 1 ? test::kSettingsSite : test::kLogSite;
+  }
+  // The score file's replacement, and the bulletin: tested for being
+  // replaceable, written under a temporary name, renamed into place.
+  if (n == "DATA\\KUDO.TMP" || n == "BULLETIN.TXT" || n == "BULLETIN.TXT$") return test::kLogSite;
+  if (IsMessageFile(n)) return test::kScanSite;
+  return std::nullopt;
+}
+
+std::string ErrorText(int error) { return error == kDiskFull ? "Disk full" : "Device I/O error"; }
+
+// The fault-free run on the sweep board: its operations in order, and the
+// files it leaves.
+struct Reference {
+  Reference() {
+    test::BoardRun run(board);
+    oldScores = run.File("DATA/KUDO.DAT");
+    oldBulletin = run.File("BULLETIN.TXT");
+    RecordingFileSystem recorder(*run.files);
+    test::FaultyFileSystem counter(recorder);
+    status = run.Run(counter);
+    screen = run.Screen();
+    newScores = run.File("DATA/KUDO.DAT");
+    newBulletin = run.File("BULLETIN.TXT");
+    for (const auto& [path, bytes] : run.Files()) leftBehind.insert(path);
+    ops = recorder.ops;
+    for (const FileOp kind : kKinds) counted += counter.Count(kind);
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+      if (ops[i].name == "KUDO.LOG" && ops[i].kind == FileOp::kWrite) lastLogWrite = i;
+      if (ops[i].kind == FileOp::kRename && ops[i].name == "DATA\\KUDO.TMP") scoresRenamed = i;
+      if (ops[i].kind == FileOp::kRename && ops[i].name == "BULLETIN.TXT$") bulletinRenamed = i;
+    }
+  }
+
+  const test::Board board = SweepBoard();
+  int status = -1;
+  std::string screen;
+  std::string oldScores, oldBulletin, newScores, newBulletin;
+  std::set<std::string> leftBehind;
+  std::vector<Op> ops;
+  long counted = 0;
+  std::size_t lastLogWrite = 0, scoresRenamed = 0, bulletinRenamed = 0;
+};
+
+const Reference& TheReference() {
+  static const Reference reference;
+  return reference;
+}
+
+// Fails, in turn, every operation of the reference run that `chosen`
+// picks, each on a fresh copy of the board, and checks the outcome.
+// Returns the number of fault points swept.
+template <typename Choose>
+long Sweep(const Choose& chosen) {
+  const Reference& ref = TheReference();
+  EXPECT_EQ(ref.status, 0) << ref.screen;
+  EXPECT_EQ(static_cast<long>(ref.ops.size()), ref.counted);
+  EXPECT_NE(ref.newScores, ref.oldScores);
+  EXPECT_NE(ref.newBulletin, ref.oldBulletin);
+  // The record beyond the users is kept.
+  EXPECT_EQ(ref.newScores.substr(60), ref.oldScores.substr(60));
+  EXPECT_NE(ref.scoresRenamed, 0u);
+  EXPECT_NE(ref.bulletinRenamed, 0u);
+
+  long swept = 0;
+  std::string perKind;
+  for (const FileOp kind : kKinds) {
+    const int error = kind == FileOp::kWrite ? kDiskFull : kDeviceIoError;
+    long k = 0;
+    long ofKind = 0;
+    for (std::size_t at = 0; at < ref.ops.size(); ++at) {
+      const Op& op = ref.ops[at];
+      if (op.kind != kind) continue;
+      ++k;
+      const bool afterLastLogLine = at > ref.lastLogWrite;
+      if (!chosen(op, afterLastLogLine)) continue;
+      SCOPED_TRACE(std::string(KindName(kind)) + " #" + std::to_string(k) + " of " + op.name);
+      const std::optional<Expected> expected = ExpectedFor(ref.ops, at, afterLastLogLine);
+      if (!expected) {
+        ADD_FAILURE() << "no site known for " << op.name;
+        continue;
+      }
+
+      test::BoardRun run(ref.board);
+      test::FaultyFileSystem faulty(*run.files);
+      faulty.FailAt(kind, k, error);
+      const int status = run.Run(faulty);
+      ++swept;
+      ++ofKind;
+      EXPECT_TRUE(faulty.Fired());
+      EXPECT_EQ(faulty.FailedName(), op.name);
+      EXPECT_EQ(status, 1) << run.Screen();
+      test::ExpectReport(run, ErrorText(error), *expected);
+      // The day's totals are stored, whole, exactly when the new score
+      // file was renamed into place before the failure; the same for the
+      // bulletin.
+      EXPECT_EQ(run.File("DATA/KUDO.DAT"), at > ref.scoresRenamed ? ref.newScores : ref.oldScores);
+      EXPECT_EQ(run.File("BULLETIN.TXT"), at > ref.bulletinRenamed ? ref.newBulletin : ref.oldBulletin);
+      for (const auto& [path, bytes] : run.Files()) {
+        EXPECT_EQ(ref.leftBehind.count(path), 1u) << "left behind: " << path;
+      }
+    }
+    perKind += std::string(perKind.empty() ? "" : ", ") + KindName(kind) + " " + std::to_string(ofKind);
+  }
+  std::cout << "[ fault points swept: " << swept << " (" << perKind << ") ]" << std::endl;
+  return swept;
+}
+
+TEST(FaultSweep, EveryFailingStepIsReportedAtItsSiteAndLosesNothing) {
+  const long swept = Sweep([](const Op& op, bool afterLastLogLine) {
+    return !(op.kind == FileOp::kClose && afterLastLogLine);
+  });
+  RecordProperty("fault_points_swept", static_cast<int>(swept));
+}
+
+// Closing every channel after the closing log lines is a step of the run
+// sequence (site 0): its failure is reported like any other, though the
+// day's totals and the bulletin are already in place.
+TEST(FaultSweep, ClosingTheFilesAtTheEndIsReportedToo) {
+  const long swept = Sweep([](const Op& op, bool afterLastLogLine) {
+    return op.kind == FileOp::kClose && afterLastLogLine;
+  });
+  RecordProperty("fault_points_swept", static_cast<int>(swept));
+}
+
+// The one failure the first contest day absorbs: deleting the old score
+// file. The run goes on without a word, and the load finds the file as the
+// failed deletion left it.
+TEST(FaultSweep, FirstDayDeletionFailureIsIgnored) {
+  test::Board board = SweepBoard();
+  test::BoardRun run(board, "01-02-1996");
+  test::FaultyFileSystem faulty(*run.files);
+  faulty.FailAt(FileOp::kRemove, 1, kDeviceIoError);
+  EXPECT_EQ(run.Run(faulty), 0) << run.Screen();
+  ASSERT_TRUE(faulty.Fired());
+  EXPECT_EQ(faulty.FailedName(), "DATA\\KUDO.DAT");
+  EXPECT_NE(run.File("KUDO.LOG").find("First Day Of Contest - Deleting old KUDO.DAT file"),
+            std::string::npos);
+  const std::string screen = run.Screen();
+  EXPECT_EQ(screen.find("Device I/O error"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("*** Done! ***"), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace kudo
