@@ -90,11 +90,24 @@ class TerminalConsole final : public Console, private ScreenOutput {
     termColumn_ = 1;
   }
 
+  // New text shows at once; a redraw of text already shown (a climbing
+  // percentage) waits for the next line end or the flush interval.
   void OnChanged() override {
     if (finished_) return;
-    if (std::chrono::steady_clock::now() - lastFlush_ < kFlushInterval) return;
+    if (std::chrono::steady_clock::now() - lastFlush_ < kFlushInterval && !NewTextOnCursorRow()) return;
     Sync();
     Flush();
+  }
+
+  bool NewTextOnCursorRow() const {
+    const int row = model_.CursorRow();
+    if (row < 1 || row > ScreenModel::kRows) return false;
+    const ScreenRow& want = model_.Cells(row);
+    const ScreenRow& have = shown_[row - 1];
+    for (int c = 0; c < ScreenModel::kColumns; ++c) {
+      if (IsBlank(have[c].ch) && !IsBlank(want[c].ch)) return true;
+    }
+    return false;
   }
 
   void OnFinish(int row, const ScreenRow& cells) override {

@@ -271,6 +271,19 @@ TEST(TerminalConsoleTest, LineEndsReachTheTerminalAtOnce) {
   EXPECT_NE(out.Contents().find("Reading MAIN.CFG\r\n"), std::string::npos);
 }
 
+// A status line shows while its database is still being opened, before
+// any line end.
+TEST(TerminalConsoleTest, NewTextReachesTheTerminalAtOnce) {
+  CapturedOutput out;
+  auto console = MakeTerminalConsole(out.fd(), true);
+  console->Clear();
+  console->PrintText(" GENERAL  - General chatter");
+  EXPECT_NE(out.Contents().find("General chatter"), std::string::npos);
+  console->MoveToColumn(70);
+  console->PrintText("% 0");
+  EXPECT_NE(out.Contents().find("% 0"), std::string::npos);
+}
+
 void StatusLine(Console& c) {
   c.Clear();
   c.SetStatusWindow();
