@@ -22,18 +22,25 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // Splits on "/", and on "\" too for a DOS name, leaving out empty components.
+// DOS ignores trailing blanks in a name, so a DOS name's components lose them.
 std::vector<std::string> Split(std::string_view text, bool dosSeparators) {
   std::vector<std::string> parts;
   std::string part;
+  auto keep = [&] {
+    if (dosSeparators) {
+      while (!part.empty() && part.back() == ' ') part.pop_back();
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    part.clear();
+  };
   for (char c : text) {
     if (c == '/' || (dosSeparators && c == '\\')) {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
+      keep();
     } else {
       part += c;
     }
   }
-  if (!part.empty()) parts.push_back(std::move(part));
+  keep();
   return parts;
 }
 

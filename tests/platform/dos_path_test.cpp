@@ -67,6 +67,8 @@ TEST(DosPath, ResolvesNamesAgainstTheHostTree) {
       {"KUDO.CFG", 0, "/home/bbs/kudo.cfg", 0},
       {"DATA\\USERFILE.DAT", 0, "/home/bbs/data/UserFile.dat", 0},
       {"DATA/NET.1", 0, "/home/bbs/data/net.1", 0},
+      {"DATA  \\NET.1   ", 0, "/home/bbs/data/net.1", 0},
+      {"KUDOFAIL.TXT  ", 0, "/home/bbs/KUDOFAIL.TXT", 0},
       {"MSGS\\\\GENERAL.MSG", 0, "/home/bbs/Msgs/general.msg", 0},
       {".\\DATA\\..\\MAIN.CFG", 0, "/home/bbs/MAIN.CFG", 0},
       {"..\\BBS\\DATA\\NET.1", 0, "/home/bbs/data/net.1", 0},
