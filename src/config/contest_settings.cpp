@@ -131,7 +131,8 @@ void LoadContestSettings(RunState& state) {
 
   Channels& channels = state.channels;
   Check(state, state.env.files.Open(s.failedRatioInfoFile, OpenMode::kOutput, &channels.failedRatio));
-  channels.failedRatioWriter = std::make_unique<TextWriter>(*channels.failedRatio);
+  channels.failedRatioWriter =
+      std::make_unique<TextWriter>(*channels.failedRatio, kTextWriterBufferSize);
   WriteLog(state, std::string(WithoutTrailingBlanks(s.failedRatioInfoFile)) + " Opened.");
 }
 

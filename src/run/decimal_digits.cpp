@@ -1,13 +1,56 @@
 #include "run/decimal_digits.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace kudo {
 
-SignificantDigits TakeSignificantDigits(double value, int significantDigits) {
+namespace {
+
+int DigitCount(int significantDigits) {
+  return significantDigits < 1 ? 1 : significantDigits > 17 ? 17 : significantDigits;
+}
+
+}  // namespace
+
+bool TakeShortDecimalDigits(double value, int significantDigits, SignificantDigits* digits) {
+  // A decimal of at most 15 significant digits comes back from its nearest
+  // double when that is rounded to 15 digits (or to any count the decimal
+  // fits in): doubles lie closer together than such decimals do.
+  const int count = DigitCount(significantDigits);
+  if (count > 15) return false;
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e11)) return false;  // NaN too
+  // The candidate decimal is m / 10^4, with m below 10^15 and so exact; the
+  // division gives the double nearest to it, which must be the value.
+  const double scaled = std::nearbyint(magnitude * 1e4);
+  if (scaled / 1e4 != magnitude) return false;
+  std::uint64_t m = static_cast<std::uint64_t>(scaled);
+
   SignificantDigits result{};
-  result.count = significantDigits < 1 ? 1 : significantDigits > 17 ? 17 : significantDigits;
+  result.count = count;
+  if (m == 0) {
+    for (int k = 0; k < count; ++k) result.digits[k] = '0';
+    result.exponent = 0;
+    *digits = result;
+    return true;
+  }
+  char low[16];  // m's digits, lowest first
+  int n = 0;
+  for (; m != 0; m /= 10) low[n++] = static_cast<char>('0' + m % 10);
+  int zeros = 0;
+  while (low[zeros] == '0') ++zeros;
+  if (n - zeros > count) return false;
+  for (int k = 0; k < count; ++k) result.digits[k] = k < n ? low[n - 1 - k] : '0';
+  result.exponent = n - 1 - 4;
+  *digits = result;
+  return true;
+}
+
+SignificantDigits PrintedSignificantDigits(double value, int significantDigits) {
+  SignificantDigits result{};
+  result.count = DigitCount(significantDigits);
   // glibc's "%e" rounds the exact binary value correctly to the requested
   // number of digits: "d.ddde+XX".
   char text[48];
@@ -27,6 +70,12 @@ SignificantDigits TakeSignificantDigits(double value, int significantDigits) {
     result.exponent = negative ? -exponent : exponent;
   }
   return result;
+}
+
+SignificantDigits TakeSignificantDigits(double value, int significantDigits) {
+  SignificantDigits result;
+  if (TakeShortDecimalDigits(value, significantDigits, &result)) return result;
+  return PrintedSignificantDigits(value, significantDigits);
 }
 
 std::string FixedDecimal(double value, int significantDigits, int decimals) {

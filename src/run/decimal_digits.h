@@ -27,4 +27,17 @@ struct SignificantDigits {
 };
 SignificantDigits TakeSignificantDigits(double value, int significantDigits);
 
+// The two ways TakeSignificantDigits works, for tests that hold one against
+// the other.
+//
+// The shortcut, without the C library, for a value below 10^11 that is the
+// double nearest to a decimal with at most 4 decimals and at most
+// `significantDigits` (up to 15) significant digits: a whole number of 80ths,
+// such as a post's length in lines, is one. Its digits are that decimal's,
+// as the value's correctly rounded digits then are. Returns false for any
+// other value, leaving *digits unspecified.
+bool TakeShortDecimalDigits(double value, int significantDigits, SignificantDigits* digits);
+// The general way, for every value: the C library's "%e".
+SignificantDigits PrintedSignificantDigits(double value, int significantDigits);
+
 }  // namespace kudo

@@ -1,5 +1,6 @@
 #include "run/leading_number.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -15,9 +16,12 @@ double LeadingNumber(std::string_view text) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   const std::size_t start = i;
 
+  const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t firstDigit = i;
   std::size_t digits = 0;
   while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  const std::size_t integerEnd = i;
   if (i < text.size() && text[i] == '.') {
     ++i;
     while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
@@ -34,6 +38,16 @@ double LeadingNumber(std::string_view text) {
       while (j < text.size() && IsDigit(text[j])) ++j;
       end = j;
     }
+  }
+
+  // Plain digits, as a node number is written, are converted here: up to
+  // 15 of them make a whole number that a double holds exactly, the value
+  // strtod gives them (a minus sign before 0 included).
+  if (end == integerEnd && integerEnd - firstDigit <= 15) {
+    std::int64_t whole = 0;
+    for (std::size_t k = firstDigit; k < integerEnd; ++k) whole = whole * 10 + (text[k] - '0');
+    const double value = static_cast<double>(whole);
+    return negative ? -value : value;
   }
 
   // strtod sees only the span checked above, so hexadecimal, "inf" and

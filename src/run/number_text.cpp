@@ -112,7 +112,7 @@ std::string Render(double value, int significantDigits, std::string_view picture
     integer.insert(0, static_cast<std::size_t>(shape.minimumIntegerDigits) - integer.size(), '0');
   }
   // Never an empty text: a picture of "#" alone still shows a 0.
-  if (integer.empty() && shape.decimals == 0) integer = "0";
+  if (integer.empty() && shape.decimals == 0) integer.push_back('0');
   if (shape.grouped) integer = GroupThousands(integer);
 
   out += integer;

@@ -22,7 +22,7 @@ void WriteRaw(RunState& state, std::string_view text) {
 void OpenLog(RunState& state) {
   Channels& channels = state.channels;
   Check(state, state.env.files.Open("KUDO.LOG", OpenMode::kOutput, &channels.log));
-  channels.logWriter = std::make_unique<TextWriter>(*channels.log);
+  channels.logWriter = std::make_unique<TextWriter>(*channels.log, kTextWriterBufferSize);
 
   std::string header;
   header += "KUDO ver ";
@@ -37,6 +37,9 @@ void OpenLog(RunState& state) {
   header += std::string(80, '\xC4');
   header += "\r\n";
   WriteRaw(state, header);
+  // A log that cannot be written stops the run here, before any other file
+  // is touched.
+  Check(state, channels.logWriter->Flush());
 }
 
 }  // namespace
@@ -47,7 +50,10 @@ void WriteLog(RunState& state, std::string_view text) {
     OpenLog(state);
     return;
   }
-  std::string line = state.env.clock.TimeOfDay();
+  // The line goes to the writer in one piece, so that the file never ends
+  // in part of a line. It is built in the storage of the last line.
+  std::string& line = state.logLine;
+  line.assign(state.env.clock.TimeOfDay());
   line += ' ';
   if (text == "2") {
     line.append(70, '\xC4');
@@ -56,6 +62,11 @@ void WriteLog(RunState& state, std::string_view text) {
   }
   line += "\r\n";
   WriteRaw(state, line);
+}
+
+void FlushLog(RunState& state) {
+  SiteScope scope(state, kLogSite);
+  if (state.channels.logWriter) Check(state, state.channels.logWriter->Flush());
 }
 
 }  // namespace kudo

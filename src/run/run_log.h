@@ -12,4 +12,8 @@ struct RunState;
 // are raised at error site 100.
 void WriteLog(RunState& state, std::string_view text);
 
+// Writes out the lines the run log still holds in memory, raising a failure
+// at error site 100. Does nothing when the log is not open.
+void FlushLog(RunState& state);
+
 }  // namespace kudo

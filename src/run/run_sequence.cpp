@@ -61,12 +61,22 @@ void RunStages(RunState& state) {
     if (SelectDatabase(state, n) != 0) ScanDatabase(state, n);
   }
 
+  // A log that can no longer be written ends the run before the day's
+  // totals are stored, so that a run after the disk is cleared does not
+  // count the day twice.
+  FlushLog(state);
   RunStandingsStage(state);
 
   ShowClosingLine(state.env.console);
   WriteLog(state, " - Files Closed.");
   WriteLog(state, " - KUDO ran to completion.");
   WriteLog(state, "2");
+  FlushLog(state);
+
+  // Closing the channels is the sequence's own step: a file that does not
+  // close is reported like any other failure.
+  SiteScope closing(state, 0);
+  Check(state, CloseAllChannels(state));
 }
 
 }  // namespace
@@ -84,6 +94,15 @@ int Run(Env& env) {
     status = 1;
   } catch (const RunStop& stop) {
     status = stop.exitStatus;
+    if (status == 0) {
+      // The contest phase ended the run: its log lines must still be written.
+      try {
+        FlushLog(state);
+      } catch (const KudoError& error) {
+        ReportError(state, error);
+        status = 1;
+      }
+    }
   } catch (const std::bad_alloc&) {
     ReportError(state, KudoError{kOutOfMemory, state.site});
     status = 1;

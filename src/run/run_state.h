@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/text_reader.h"
 #include "scoring/message_header.h"
+#include "scoring/scan_buffer.h"
 #include "standings/score_entry.h"
 
 namespace kudo {
@@ -57,18 +58,23 @@ struct RunState {
 
   std::string lastHeadingLetter;
   MessageHeader currentHeader;
+  ScanBuffer scanBuffer;  // the scan's block of headers, reused for every database
+  std::string scanText;   // the scan's log texts, built in place
   UserRecord userRecord;  // the one record buffer of ReadUserRecord
 
   int spinnerColourStep = 0;
   int spinnerCharacterStep = 0;
 
   Channels channels;
+  std::string logLine;  // the line WriteLog builds, kept to reuse its storage
   // The bulletin is written under this name and renamed into place when
   // complete; empty when no bulletin is being written.
   std::string bulletinTempName;
 };
 
-// Closes every open channel. A bulletin still being written is discarded.
-void CloseAllChannels(RunState& state);
+// Closes every open channel, each even when another fails, and returns the
+// first failure's error number (0 when every channel closed). A bulletin
+// still being written is discarded.
+int CloseAllChannels(RunState& state);
 
 }  // namespace kudo

@@ -68,29 +68,29 @@ std::int16_t SelectDatabase(RunState& state, std::int32_t n) {
   SiteScope scope(state, kSetupSite);
   try {
     bool eligible = false;
-    std::int32_t k = 0;
-    do {
-      scope.Set(kSetupSite);
-      k = k + 1;
-      scope.Set(kCompareSite);
-      try {
-        // Every entry is examined: a letter may name several groups.
+    // Comparing the database with a group entry, and announcing it, are the
+    // steps of the compare site; no step between two entries can fail, so
+    // the site stays set for the whole search.
+    scope.Set(kCompareSite);
+    try {
+      const DatabaseEntry& database = DatabaseAt(state, n);
+      const char letter = database.GroupLetter();
+      // Every entry is examined: a letter may name several groups.
+      for (std::int32_t k = 1;; ++k) {
         const GroupEntry& group = GroupAt(state, k);
-        const DatabaseEntry& database = DatabaseAt(state, n);
-        if (database.GroupLetter() == group.letter && group.type == 'M') {
+        if (letter == group.letter && group.type == 'M') {
           eligible = true;
           Announce(state, database, group);
         }
-      } catch (const KudoError& error) {
-        // Passing the last group entry is how the search ends.
-        if (error.number != kSubscriptOutOfRange ||
-            (error.site != kCompareSite && error.site != kRestSite)) {
-          throw;
-        }
-        k = -1;
       }
-      scope.Set(kRestSite);
-    } while (k != -1);
+    } catch (const KudoError& error) {
+      // Passing the last group entry is how the search ends.
+      if (error.number != kSubscriptOutOfRange ||
+          (error.site != kCompareSite && error.site != kRestSite)) {
+        throw;
+      }
+    }
+    scope.Set(kRestSite);
     return eligible ? -1 : 0;
   } catch (const KudoError& error) {
     // Nothing else is expected here: show the failure plainly and end the

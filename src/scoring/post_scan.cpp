@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "calendar/date_strings.h"
 #include "config/database_records.h"
@@ -15,8 +14,9 @@
 #include "run/real_arithmetic.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
-#include "scoring/message_header.h"
 #include "run/trailing_blanks.h"
+#include "scoring/message_header.h"
+#include "scoring/scan_buffer.h"
 
 namespace kudo {
 
@@ -25,8 +25,6 @@ namespace {
 constexpr int kScanSite = 50;
 constexpr int kLongDateSite = 100;
 constexpr int kMarkColumn = 70;
-// Headers are read in blocks of about 1 MiB.
-constexpr std::size_t kHeadersPerBlock = 1801;
 
 void ShowMark(Console& console, int colour, std::string_view text) {
   console.MoveToColumn(kMarkColumn);
@@ -101,15 +99,17 @@ ScoreEntry& EntryOf(RunState& state, std::int32_t authorNumber) {
   return state.scoreTable[static_cast<std::size_t>(authorNumber)];
 }
 
-// Scores the post in state.currentHeader, which has qualified.
+// Scores the post in state.currentHeader, which has qualified. Each log
+// text is built in state.scanText, whose storage serves every post.
 void ScorePost(RunState& state) {
   const MessageHeader& header = state.currentHeader;
   const ContestSettings& settings = state.settings;
-  std::string line(WithoutTrailingBlanks(header.authorName));
-  line += " posted '";
-  line += WithoutTrailingBlanks(header.subject);
-  line += "'";
-  WriteLog(state, line);
+  std::string& text = state.scanText;
+  text.assign(WithoutTrailingBlanks(header.authorName));
+  text += " posted '";
+  text += WithoutTrailingBlanks(header.subject);
+  text += '\'';
+  WriteLog(state, text);
 
   // The award is worked out before the entry is looked up, so an award
   // that overflows is the error reported first.
@@ -119,15 +119,24 @@ void ScorePost(RunState& state) {
   ScoreEntry& entry = EntryOf(state, header.authorNumber);
 
   auto awardLine = [&](std::int32_t awarded) {
-    WriteLog(state, " - Awarded" + NumberText(awarded) + " points for a" +
-                        NumberText(header.postLength) + " byte post. (" +
-                        FormatPicture(lines, "##0.000") + " Lines)");
+    text.assign(" - Awarded");
+    text += NumberText(awarded);
+    text += " points for a";
+    text += NumberText(header.postLength);
+    text += " byte post. (";
+    text += FormatPicture(lines, "##0.000");
+    text += " Lines)";
+    WriteLog(state, text);
   };
   if (settings.maxPointsPerPost != 0 && postPoints > settings.maxPointsPerPost) {
     Add(state, &entry.points, settings.maxPointsPerPost);
     awardLine(settings.maxPointsPerPost);
-    WriteLog(state, " - Post normally worth" + NumberText(postPoints) + ", but reduced to" +
-                        NumberText(settings.maxPointsPerPost) + " at SysOp's Request.");
+    text.assign(" - Post normally worth");
+    text += NumberText(postPoints);
+    text += ", but reduced to";
+    text += NumberText(settings.maxPointsPerPost);
+    text += " at SysOp's Request.";
+    WriteLog(state, text);
     postPoints = settings.maxPointsPerPost;
   } else {
     Add(state, &entry.points, postPoints);
@@ -156,14 +165,21 @@ void ScorePost(RunState& state) {
                                   static_cast<double>(settings.minLengthOfPosts);
   if (settings.minLengthOfPosts != 0 && tooShort) {
     Subtract(state, &entry.points, postPoints);
-    WriteLog(state, " - Docked" + NumberText(postPoints) + " for a post below minimum length of" +
-                        NumberText(settings.minLengthOfPosts) + settings.alpUnit);
+    text.assign(" - Docked");
+    text += NumberText(postPoints);
+    text += " for a post below minimum length of";
+    text += NumberText(settings.minLengthOfPosts);
+    text += settings.alpUnit;
+    WriteLog(state, text);
     SetPenaltyFlag(state, "TOOSHORT");
   }
   if (settings.minAvgLengthPerPost != 0 && entry.alp < settings.minAvgLengthPerPost) {
     Subtract(state, &entry.points, postPoints);
-    WriteLog(state, " - Docked" + NumberText(postPoints) + " points for an ALP below" +
-                        NumberText(settings.minAvgLengthPerPost));
+    text.assign(" - Docked");
+    text += NumberText(postPoints);
+    text += " points for an ALP below";
+    text += NumberText(settings.minAvgLengthPerPost);
+    WriteLog(state, text);
     SetPenaltyFlag(state, "LOWALP");
   }
 }
@@ -203,21 +219,20 @@ void ScanDatabase(RunState& state, std::int32_t n) {
   }
   const double localNode = static_cast<double>(state.host.localNodeNumber);
 
-  std::vector<unsigned char> block(
-      static_cast<std::size_t>(std::min<std::int64_t>(recordCount, kHeadersPerBlock)) *
-      kMessageHeaderSize);
+  unsigned char* const block = state.scanBuffer.Data();
+  constexpr std::int64_t kHeadersPerBlock = static_cast<std::int64_t>(ScanBuffer::kHeaders);
   std::int32_t shownPercentage = -1;
   std::int64_t r = 0;
   while (r < recordCount) {
     const std::int64_t count = std::min<std::int64_t>(recordCount - r, kHeadersPerBlock);
     const std::size_t bytes = static_cast<std::size_t>(count) * kMessageHeaderSize;
     std::size_t got = 0;
-    Check(state, file->ReadAt(r * kMessageHeaderSize, block.data(), bytes, &got));
+    Check(state, file->ReadAt(r * kMessageHeaderSize, block, bytes, &got));
     // A file cut short meanwhile reads as zeros beyond its new end.
-    if (got < bytes) std::memset(block.data() + got, 0, bytes - got);
+    if (got < bytes) std::memset(block + got, 0, bytes - got);
 
     for (std::int64_t i = 0; i < count; ++i) {
-      const unsigned char* bytesOfHeader = block.data() + i * kMessageHeaderSize;
+      const unsigned char* bytesOfHeader = block + i * kMessageHeaderSize;
       const MessageHeaderView header(bytesOfHeader);
       ++r;
       if (header.PostStatus() != 1 && header.PostDate() == yesterday &&

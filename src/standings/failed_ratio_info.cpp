@@ -30,6 +30,7 @@ void WriteFailedRatioInfo(RunState& state) {
     if (tooShort) Check(state, out.WriteLine("TOOSHORT"));
     if (lowAlp) Check(state, out.WriteLine("LOWALP"));
   }
+  Check(state, out.Flush());
 }
 
 }  // namespace kudo

@@ -179,6 +179,7 @@ void WriteSummary(RunState& state) {
 // renamed over the previous one in a single step.
 void PublishBulletin(RunState& state) {
   Channels& channels = state.channels;
+  Check(state, channels.bulletinWriter->Flush());
   channels.bulletinWriter.reset();
   Check(state, channels.bulletin->Sync());
   const int closed = channels.bulletin->Close();
@@ -215,7 +216,7 @@ void OpenStandingsBulletin(RunState& state) {
   Channels& channels = state.channels;
   Check(state, state.env.files.Open(tempName, OpenMode::kOutput, &channels.bulletin));
   state.bulletinTempName = tempName;
-  channels.bulletinWriter = std::make_unique<TextWriter>(*channels.bulletin);
+  channels.bulletinWriter = std::make_unique<TextWriter>(*channels.bulletin, kTextWriterBufferSize);
 }
 
 void WriteStandingsBulletin(RunState& state) {

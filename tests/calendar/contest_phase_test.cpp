@@ -17,8 +17,8 @@ namespace kudo {
 namespace {
 
 // The texts of the log lines after the header, time stamps removed.
-std::vector<std::string> LogTexts(const std::string& folder) {
-  const std::string log = test::ReadHostFile(folder + "/KUDO.LOG");
+std::vector<std::string> LogTexts(test::TestEnv& t) {
+  const std::string log = test::ReadLog(t);
   std::vector<std::string> texts;
   std::size_t start = 0;
   int line = 0;
@@ -58,7 +58,7 @@ Decided Decide(test::TestEnv& t, const std::string& start, const std::string& cl
   for (int row = 7; row <= 25 && !t.screen.RowTrimmed(row).empty(); ++row) {
     d.screen.push_back(t.screen.RowTrimmed(row));
   }
-  d.log = LogTexts(t.dir.path());
+  d.log = LogTexts(t);
   d.scoreFileKept = test::HostFileExists(t.dir.File("DATA/KUDO.DAT"));
   return d;
 }
@@ -155,7 +155,7 @@ TEST(ContestPhase, FirstDayWithoutAnOldScoreFileGoesOn) {
   t.state.settings.yesterdaysDate = "01-10-1996";
   WriteLog(t.state, "1");
   EXPECT_NO_THROW(DecideContestPhase(t.state));
-  EXPECT_EQ(LogTexts(t.dir.path()), kFirstDay);
+  EXPECT_EQ(LogTexts(t), kFirstDay);
 }
 
 // Removes nothing: every deletion fails, as for a read-only score file.
@@ -197,7 +197,7 @@ TEST(ContestPhase, ARunBeforeTheContestStopsAfterThePhaseLines) {
   test::WriteBoard(board, t.dir.path());
   t.clock.today = "01-01-1996";
   EXPECT_EQ(kudo::Run(t.env), 0);
-  const std::vector<std::string> log = LogTexts(t.dir.path());
+  const std::vector<std::string> log = LogTexts(t);
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
             NotStarted("01-01-1996", "12-31-1995"));

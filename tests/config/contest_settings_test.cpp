@@ -17,8 +17,8 @@ namespace kudo {
 namespace {
 
 // The texts of the log lines after the header, time stamps removed.
-std::vector<std::string> LogTexts(const test::TestEnv& t) {
-  const std::string log = test::ReadHostFile(t.dir.File("KUDO.LOG"));
+std::vector<std::string> LogTexts(test::TestEnv& t) {
+  const std::string log = test::ReadLog(t);
   std::vector<std::string> texts;
   std::size_t start = 0;
   int line = 0;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kudo {
 namespace {
@@ -80,6 +83,82 @@ TEST(GroupThousands, CommaBeforeEveryThirdIntegerDigit) {
       {".5000", ".5000"},
   };
   for (const auto& c : cases) EXPECT_EQ(GroupThousands(c.digits), c.grouped) << c.digits;
+}
+
+bool SameDigits(const SignificantDigits& a, const SignificantDigits& b) {
+  return a.count == b.count && a.exponent == b.exponent &&
+         std::string_view(a.digits, static_cast<std::size_t>(a.count)) ==
+             std::string_view(b.digits, static_cast<std::size_t>(b.count));
+}
+
+std::string Shown(const SignificantDigits& d) {
+  return std::string(d.digits, static_cast<std::size_t>(d.count)) + "e" + std::to_string(d.exponent);
+}
+
+// Where the shortcut answers, it must give the C library's digits.
+void ExpectShortcutAgrees(double value, int significantDigits) {
+  SignificantDigits shortcut;
+  if (!TakeShortDecimalDigits(value, significantDigits, &shortcut)) return;
+  const SignificantDigits printed = PrintedSignificantDigits(value, significantDigits);
+  EXPECT_TRUE(SameDigits(shortcut, printed))
+      << value << " with " << significantDigits << ": " << Shown(shortcut) << " against " << Shown(printed);
+}
+
+// A post's length in lines is formatted for every post the scan scores, so
+// it must take the shortcut, and give the same digits, for every length.
+TEST(SignificantDigits, ShortcutCoversEveryPostLengthInLines) {
+  std::vector<std::int32_t> lengths;
+  for (std::int32_t length = -200000; length <= 200000; ++length) lengths.push_back(length);
+  for (std::int32_t k = 0; k < 2000; ++k) {
+    lengths.push_back(std::numeric_limits<std::int32_t>::max() - k);
+    lengths.push_back(std::numeric_limits<std::int32_t>::min() + k);
+  }
+  std::uint64_t seed = 7;
+  for (int k = 0; k < 200000; ++k) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    lengths.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(seed >> 32)));
+  }
+  for (const std::int32_t length : lengths) {
+    const double lines = static_cast<double>(length) / 80.0;
+    SignificantDigits shortcut;
+    ASSERT_TRUE(TakeShortDecimalDigits(lines, 15, &shortcut)) << length;
+    const SignificantDigits printed = PrintedSignificantDigits(lines, 15);
+    ASSERT_TRUE(SameDigits(shortcut, printed))
+        << length << ": " << Shown(shortcut) << " against " << Shown(printed);
+  }
+}
+
+// Other values near the shortcut's limits, singles and digit counts below 15
+// included: it may decline them, but never answer otherwise than the C
+// library.
+TEST(SignificantDigits, ShortcutNeverDisagreesWithTheCLibrary) {
+  std::uint64_t seed = 11;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 11;  // 53 bits
+  };
+  std::vector<double> values = {0.0, -0.0, 1e-4, 5e-5, 1.5e-4, 99999999999.9999, 1e11, 1e11 - 1,
+                                123456789012.5, 0.1, 1.0 / 3, 2.675, 1.0005,
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int k = 0; k < 100000; ++k) {
+    const std::uint64_t r = next();
+    values.push_back(static_cast<double>(r % 1000000000000000u) / 1e4);  // up to 15 digits
+    values.push_back(static_cast<double>(r % 100000000u) / 1e5);         // a fifth decimal
+    values.push_back(-static_cast<double>(r % 10000000u) / 1e3);
+    values.push_back(static_cast<float>(r % 10000000u) / 1e2f);          // a single's value
+    values.push_back(static_cast<float>(r % 100000u) / 8.0f);
+  }
+  for (const double value : values) {
+    for (int digits : {1, 6, 7, 14, 15, 16, 17}) ExpectShortcutAgrees(value, digits);
+  }
+  SignificantDigits unused;
+  EXPECT_FALSE(TakeShortDecimalDigits(std::numeric_limits<double>::quiet_NaN(), 15, &unused));
+  EXPECT_FALSE(TakeShortDecimalDigits(std::numeric_limits<double>::infinity(), 15, &unused));
+  EXPECT_FALSE(TakeShortDecimalDigits(0.1f, 7, &unused));  // 0.100000001490116...
+  EXPECT_FALSE(TakeShortDecimalDigits(1.5, 16, &unused));
 }
 
 }  // namespace

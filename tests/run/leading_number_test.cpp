@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -64,6 +66,37 @@ TEST(LeadingNumber, ExtremesAndLongTexts) {
   const std::string digits = "1" + std::string(200, '0');
   EXPECT_EQ(LeadingNumber(digits + "x123"), 1e200);
   EXPECT_EQ(LeadingNumber(std::string_view(digits).substr(0, 3)), 100);
+}
+
+// Whole numbers in plain digits, a node number's form, are read without the
+// C reader; the value must be the one it gives, to the bit.
+TEST(LeadingNumber, PlainDigitsGiveTheValueTheCReaderGives) {
+  // What may follow the digits: nothing, or what cannot continue them.
+  const std::string_view kAfter[] = {"", " ", "x", ",5", "-", "e", "E+", {"\0" "9", 2}};
+  std::uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<unsigned>(seed >> 33);
+  };
+  for (int length = 1; length <= 18; ++length) {
+    for (const char* sign : {"", "+", "-", "  -", "\t"}) {
+      for (std::string_view after : kAfter) {
+        for (int sample = 0; sample < 40; ++sample) {
+          std::string text = sign;
+          for (int d = 0; d < length; ++d) {
+            // Leading zeros and all nines are common enough to be drawn.
+            const unsigned pick = next() % 12;
+            text += static_cast<char>('0' + (pick >= 10 ? (pick == 10 ? 0 : 9) : pick));
+          }
+          text += after;
+          const double expected = std::strtod(text.c_str(), nullptr);
+          const double value = LeadingNumber(text);
+          EXPECT_EQ(value, expected) << "\"" << text << "\"";
+          EXPECT_EQ(std::signbit(value), std::signbit(expected)) << "\"" << text << "\"";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

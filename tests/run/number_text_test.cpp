@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace kudo {
 namespace {
@@ -46,6 +48,28 @@ TEST(FormatPicture, ProgramPicturesAgreeForEveryNumberType) {
       EXPECT_EQ(FormatPicture(static_cast<std::int32_t>(c.value), c.picture), c.text)
           << c.picture << " int " << c.value;
     }
+  }
+}
+
+// The scan's award line shows a post's length in lines with "##0.000".
+// Lengths are whole numbers of 80ths, exact in four decimals, so the text
+// follows from integer arithmetic: the fourth decimal, 0 or 5, rounds the
+// third away from zero (6505 bytes are 81.3125 lines, shown 81.313).
+TEST(FormatPicture, PostLengthInLinesForEveryLength) {
+  auto expected = [](std::int32_t length) {
+    const std::int64_t tenThousandths = std::abs(static_cast<std::int64_t>(length)) * 125;
+    const std::int64_t thousandths = tenThousandths / 10 + (tenThousandths % 10 >= 5 ? 1 : 0);
+    std::string decimals = std::to_string(thousandths % 1000);
+    decimals.insert(0, 3 - decimals.size(), '0');
+    return (length < 0 ? "-" : "") + std::to_string(thousandths / 1000) + "." + decimals;
+  };
+  EXPECT_EQ(expected(6505), "81.313");
+  EXPECT_EQ(expected(5), "0.063");
+  std::vector<std::int32_t> lengths = {std::numeric_limits<std::int32_t>::max(),
+                                       std::numeric_limits<std::int32_t>::min()};
+  for (std::int32_t length = -200000; length <= 200000; ++length) lengths.push_back(length);
+  for (const std::int32_t length : lengths) {
+    ASSERT_EQ(FormatPicture(static_cast<double>(length) / 80.0, "##0.000"), expected(length)) << length;
   }
 }
 

@@ -30,7 +30,7 @@ TEST(RunLog, HeaderThenTimeStampedLines) {
   WriteLog(t.state, "x");
   WriteLog(t.state, "3");
   WriteLog(t.state, "Accessing MAIN.CFG");
-  EXPECT_EQ(test::ReadHostFile(t.dir.File("KUDO.LOG")),
+  EXPECT_EQ(test::ReadLog(t),
             Header() + "07:05:09 " + kRule70 + "\r\n" +  // 79 characters
                 "07:05:09 \r\n"                          // 9 characters
                 "07:05:09 x\r\n"

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/error_numbers.h"
 #include "support/board_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/test_env.h"
 
 namespace kudo {
@@ -100,6 +102,51 @@ TEST(RunSequence, ContestNotStartedStopsWithStatusZeroAndNoClosingLines) {
   EXPECT_TRUE(EndsWith(log, "Yesterday's Date = 12-31-1995\r\n")) << log;
   EXPECT_EQ(log.find("Files Closed"), std::string::npos);
   EXPECT_EQ(test::ReadHostFile(t.dir.File("FAILED.TXT")), "");
+}
+
+// The run log is written in blocks. A log the disk refuses must still stop
+// the run with the report for KUDO.LOG: at start-up before any other file
+// is touched, and later before the day's totals replace KUDO.DAT, so that a
+// rerun once the disk is cleared does not count the day twice.
+TEST(RunSequence, ALogTheDiskRefusesStopsTheRunBeforeAnythingIsStored) {
+  struct Case {
+    const char* what;
+    const char* today;
+    long failingWrite;  // of all writes of the run
+  };
+  for (const Case& c : {Case{"the log header", "06-15-1996", 1},
+                        Case{"the scan's lines, before the standings", "06-15-1996", 2},
+                        Case{"the lines of a contest that has not begun", "01-01-1996", 2}}) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv t;
+    test::Board board;
+    test::MessageSpec post;
+    post.postDate = "Jun 14, 1996";
+    board.messages = {{"GENERAL", {post}}};
+    board.kudoDat = std::vector<test::ScoreSpec>{{1, 7, 1, 800, 800}};
+    test::WriteBoard(board, t.dir.path());
+    const std::string kudoDat = test::DataFolder(board, t.dir.path()) + "/KUDO.DAT";
+    const std::string oldScores = test::ReadHostFile(kudoDat);
+    t.clock.today = c.today;
+    test::FaultyFileSystem faulty(*t.files);
+    faulty.FailAt(test::FileOp::kWrite, c.failingWrite, kDiskFull);
+    Env env{t.screen, t.clock, faulty};
+
+    EXPECT_EQ(kudo::Run(env), 1);
+    EXPECT_TRUE(faulty.Fired());
+    EXPECT_EQ(faulty.FailedName(), "KUDO.LOG");
+    int reportRow = 0;
+    for (int r = 7; r <= 25; ++r)
+      if (t.screen.RowTrimmed(r) == "Disk full") reportRow = r;
+    ASSERT_NE(reportRow, 0) << t.screen.RowTrimmed(7);
+    EXPECT_EQ(t.screen.RowTrimmed(reportRow + 1), "Error occured accessing KUDO.LOG");
+    EXPECT_EQ(test::ReadHostFile(kudoDat), oldScores);
+    EXPECT_FALSE(test::HostFileExists(t.dir.File("BULLETIN.TXT")));
+    if (c.failingWrite == 1) {
+      EXPECT_FALSE(test::HostFileExists(t.dir.File("FAILED.TXT")));
+      EXPECT_EQ(test::ReadHostFile(t.dir.File("KUDO.LOG")), "");
+    }
+  }
 }
 
 // The built program, as a scheduler runs it: the exit status tells failure.

@@ -39,8 +39,8 @@ void SetTables(RunState& state, const std::vector<test::GroupSpec>& groups,
 }
 
 // The run log's lines after its six header lines, without line ends.
-std::vector<std::string> LogLines(const test::TestEnv& t) {
-  std::istringstream in(test::ReadHostFile(t.dir.File("KUDO.LOG")));
+std::vector<std::string> LogLines(test::TestEnv& t) {
+  std::istringstream in(test::ReadLog(t));
   std::vector<std::string> lines;
   std::string line;
   for (int i = 0; std::getline(in, line); ++i) {
@@ -149,9 +149,11 @@ TEST(DatabaseSelection, UnexpectedFailureShowsItsTextAndEndsTheRun) {
   test::FaultyFileSystem faulty(*t.files);
   Env env{t.screen, t.clock, faulty};
   RunState state(env);
-  WriteLog(state, "1");
+  // A log that writes every line at once, so that the first log line fails.
+  ASSERT_EQ(faulty.Open("KUDO.LOG", OpenMode::kOutput, &state.channels.log), 0);
+  state.channels.logWriter = std::make_unique<TextWriter>(*state.channels.log);
   SetTables(state, {{'M', 'A', "General"}}, {{"GENERAL", "Talk", 'A'}});
-  faulty.FailAt(test::FileOp::kWrite, 2, kDiskFull);  // the first log line
+  faulty.FailAt(test::FileOp::kWrite, 1, kDiskFull);
   try {
     SelectDatabase(state, 1);
     FAIL() << "the selection went on";

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run/errors.h"
@@ -57,8 +60,8 @@ struct ScanFixture {
   void Scan() { ScanDatabase(t.state, 1); }
 
   // Run-log lines after the header, time stamps removed.
-  std::vector<std::string> Log() const {
-    std::istringstream in(test::ReadHostFile(t.dir.File("KUDO.LOG")));
+  std::vector<std::string> Log() {
+    std::istringstream in(test::ReadLog(t));
     std::vector<std::string> lines;
     std::string line;
     for (int i = 0; std::getline(in, line); ++i) {
@@ -444,6 +447,88 @@ TEST(PostScan, MessageFileFailuresAreSite50) {
     }
     EXPECT_EQ(faulty.FailedName(), "MSGS\\GENERAL.DAT");
   }
+}
+
+// A file system whose one named file is cut to `keep` bytes once the scan
+// has taken its length, as a host program may cut it meanwhile.
+class CuttingFileSystem : public FileSystem {
+ public:
+  CuttingFileSystem(FileSystem& base, std::string name, std::string hostPath, std::uintmax_t keep)
+      : base_(base), name_(std::move(name)), hostPath_(std::move(hostPath)), keep_(keep) {}
+  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
+    const int error = base_.Open(name, mode, file);
+    if (error == 0 && name == name_) *file = std::make_unique<Cut>(std::move(*file), *this);
+    return error;
+  }
+  int Remove(std::string_view name) override { return base_.Remove(name); }
+  int Rename(std::string_view from, std::string_view to) override { return base_.Rename(from, to); }
+
+ private:
+  class Cut : public File {
+   public:
+    Cut(std::unique_ptr<File> file, CuttingFileSystem& owner) : file_(std::move(file)), owner_(owner) {}
+    int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+      return file_->ReadAt(offset, buf, n, got);
+    }
+    int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+      return file_->WriteAt(offset, data, n);
+    }
+    int Length(std::int64_t* length) override {
+      const int error = file_->Length(length);
+      std::filesystem::resize_file(owner_.hostPath_, owner_.keep_);
+      return error;
+    }
+    int Sync() override { return file_->Sync(); }
+    int Close() override { return file_->Close(); }
+
+   private:
+    std::unique_ptr<File> file_;
+    CuttingFileSystem& owner_;
+  };
+
+  FileSystem& base_;
+  std::string name_;
+  std::string hostPath_;
+  std::uintmax_t keep_;
+};
+
+// The scan reads its headers in blocks into one buffer that serves every
+// database: a post on either side of a block boundary counts once, and the
+// headers a file no longer holds read as zeros, never as what an earlier
+// block left in the buffer.
+TEST(PostScan, BlocksAndDatabasesReadOnlyTheirOwnHeaders) {
+  ScanFixture f;
+  test::MessageSpec other = Post(1, 800);
+  other.postDate = "Dec 31, 1995";
+  std::vector<test::MessageSpec> general(1803, other);
+  general[0] = Post(1, 800);
+  general[1800] = Post(2, 800);  // the last header of the first block
+  general[1801] = Post(3, 800);  // the first of the second
+  general[1802] = Post(4, 800);
+  f.WriteMessages(general);
+  // OTHER holds three posts of user 5 when the scan takes its length, and
+  // only the first, with part of the second, when it reads them.
+  const std::string otherFile = f.t.dir.File("MSGS/OTHER.DAT");
+  test::WriteHostFile(otherFile, test::EncodeMessageHeader(Post(5, 800)) +
+                                     test::EncodeMessageHeader(Post(5, 800)) +
+                                     test::EncodeMessageHeader(Post(5, 800)));
+  const std::string record = test::EncodeDatabaseRecord({"OTHER", "Other", 'A'});
+  f.t.state.databases.emplace_back();
+  std::memcpy(f.t.state.databases[2].bytes.data(), record.data(), record.size());
+  f.t.state.host.databaseCount = 2;
+
+  CuttingFileSystem cutting(*f.t.files, "MSGS\\OTHER.DAT", otherFile, 582 + 100);
+  Env env{f.t.screen, f.t.clock, cutting};
+  RunState s(env);
+  s.host = f.t.state.host;
+  s.settings = f.t.state.settings;
+  s.databases = f.t.state.databases;
+  s.scoreTable = f.t.state.scoreTable;
+  s.penaltyFlags = f.t.state.penaltyFlags;
+  WriteLog(s, "1");
+  ScanDatabase(s, 1);
+  ScanDatabase(s, 2);
+  for (int u = 1; u <= kUsers; ++u) EXPECT_EQ(s.scoreTable[u].posts, 1) << u;
 }
 
 // The long date of yesterday is its own step: a month it cannot name is

@@ -67,8 +67,8 @@ struct ScoreFileFixture {
     ASSERT_EQ(faulty.Open("DATA\\KUDO.DAT", OpenMode::kBinaryReadWrite, &state.channels.scoreFile), 0);
   }
 
-  std::vector<std::string> Log() const {
-    std::istringstream in(test::ReadHostFile(t.dir.File("KUDO.LOG")));
+  std::vector<std::string> Log() {
+    std::istringstream in(test::ReadLog(state, t.dir));
     std::vector<std::string> lines;
     std::string line;
     for (int i = 0; std::getline(in, line); ++i) {

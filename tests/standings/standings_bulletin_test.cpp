@@ -119,7 +119,7 @@ class BulletinRun {
 
   std::vector<std::string> Lines() { return SplitLines(Write()); }
 
-  std::string Log() { return test::ReadHostFile(t.dir.File("KUDO.LOG")); }
+  std::string Log() { return test::ReadLog(t); }
 
   test::TestEnv t;
   std::vector<Scorer> scorers;

@@ -36,7 +36,7 @@ TEST(StandingsStage, OpensItsFilesThenUpdatesBeforeRanking) {
 
   RunStandingsStage(s);
 
-  std::istringstream in(test::ReadHostFile(t.dir.File("KUDO.LOG")));
+  std::istringstream in(test::ReadLog(t));
   std::vector<std::string> log;
   std::string line;
   for (int i = 0; std::getline(in, line); ++i) {
@@ -92,7 +92,7 @@ TEST(StandingsStage, UnwritableBulletinStopsTheStageBeforeTheUpdate) {
   }
   CloseAllChannels(s);
   EXPECT_EQ(test::ReadHostFile(t.dir.File("DATA/KUDO.DAT")), oldScores);
-  EXPECT_EQ(test::ReadHostFile(t.dir.File("KUDO.LOG")).find("Updated"), std::string::npos);
+  EXPECT_EQ(test::ReadLog(t).find("Updated"), std::string::npos);
   EXPECT_FALSE(test::HostFileExists(t.dir.File("BULLETIN.TXT$")));
 }
 

@@ -36,6 +36,11 @@ void WriteHostFile(const std::string& path, std::string_view bytes) {
 
 bool HostFileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::string ReadLog(RunState& state, const TempDir& dir) {
+  if (state.channels.logWriter) state.channels.logWriter->Flush();
+  return ReadHostFile(dir.File("KUDO.LOG"));
+}
+
 TestEnv::TestEnv()
     : files(MakePosixFileSystem(dir.path(), DriveMap{})),
       env{screen, clock, *files},

@@ -52,4 +52,10 @@ struct TestEnv {
   RunState state;
 };
 
+// KUDO.LOG in `dir` as it stands in the middle of a run: the lines the
+// run's log still holds in memory are written out first. A log writer that
+// has failed keeps them back, as it would in a run.
+std::string ReadLog(RunState& state, const TempDir& dir);
+inline std::string ReadLog(TestEnv& t) { return ReadLog(t.state, t.dir); }
+
 }  // namespace kudo::test
