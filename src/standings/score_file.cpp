@@ -125,7 +125,9 @@ void UpdateScoreFile(RunState& state) {
         std::floor(static_cast<float>(i) / static_cast<float>(n) * 100.0f));
     if (percentage != shownPercentage) {
       console.MoveToColumn(kProgressColumn);
-      console.PrintText("%" + std::to_string(percentage));
+      std::string mark = "%";
+      mark += std::to_string(percentage);
+      console.PrintText(mark);
       shownPercentage = percentage;
     }
     ScoreEntry& entry = state.scoreTable[static_cast<std::size_t>(i)];
