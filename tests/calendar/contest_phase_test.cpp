@@ -16,18 +16,6 @@
 namespace kudo {
 namespace {
 
-// The texts of the log lines after the header, time stamps removed.
-std::vector<std::string> LogTexts(test::TestEnv& t) {
-  const std::string log = test::ReadLog(t);
-  std::vector<std::string> texts;
-  std::size_t start = 0;
-  int line = 0;
-  for (std::size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    if (line++ >= 6) texts.push_back(log.substr(start + 9, end - start - 9));
-  }
-  return texts;
-}
-
 enum class Outcome { kStops, kContinues };
 
 struct Decided {
@@ -58,7 +46,7 @@ Decided Decide(test::TestEnv& t, const std::string& start, const std::string& cl
   for (int row = 7; row <= 25 && !t.screen.RowTrimmed(row).empty(); ++row) {
     d.screen.push_back(t.screen.RowTrimmed(row));
   }
-  d.log = LogTexts(t);
+  d.log = test::LogTexts(t);
   d.scoreFileKept = test::HostFileExists(t.dir.File("DATA/KUDO.DAT"));
   return d;
 }
@@ -155,7 +143,7 @@ TEST(ContestPhase, FirstDayWithoutAnOldScoreFileGoesOn) {
   t.state.settings.yesterdaysDate = "01-10-1996";
   WriteLog(t.state, "1");
   EXPECT_NO_THROW(DecideContestPhase(t.state));
-  EXPECT_EQ(LogTexts(t), kFirstDay);
+  EXPECT_EQ(test::LogTexts(t), kFirstDay);
 }
 
 // Removes nothing: every deletion fails, as for a read-only score file.
@@ -197,7 +185,7 @@ TEST(ContestPhase, ARunBeforeTheContestStopsAfterThePhaseLines) {
   test::WriteBoard(board, t.dir.path());
   t.clock.today = "01-01-1996";
   EXPECT_EQ(kudo::Run(t.env), 0);
-  const std::vector<std::string> log = LogTexts(t);
+  const std::vector<std::string> log = test::LogTexts(t);
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
             NotStarted("01-01-1996", "12-31-1995"));

@@ -16,18 +16,6 @@
 namespace kudo {
 namespace {
 
-// The texts of the log lines after the header, time stamps removed.
-std::vector<std::string> LogTexts(test::TestEnv& t) {
-  const std::string log = test::ReadLog(t);
-  std::vector<std::string> texts;
-  std::size_t start = 0;
-  int line = 0;
-  for (std::size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    if (line++ >= 6) texts.push_back(log.substr(start + 9, end - start - 9));
-  }
-  return texts;
-}
-
 const std::vector<std::string> kDefaultLines = {
     "10", "Bytes", "0", "0", "0", "01-01-1996", "12-31-1996", "BULLETIN.TXT", "FAILED.TXT",
     "N",  "N",     "NOTHING"};
@@ -70,7 +58,7 @@ TEST(ContestSettings, ReadsEchoesAndOpensTheFailedRatioFile) {
   EXPECT_EQ(s.sl255Rule, -2);
   EXPECT_EQ(s.dbsToExclude, ", GENERAL,   LOCAL, Other, ");
 
-  EXPECT_EQ(LogTexts(t), (std::vector<std::string>{
+  EXPECT_EQ(test::LogTexts(t), (std::vector<std::string>{
                              "Accessing KUDO.CFG",
                              " - Award per 80 Chars     = 10",
                              " - Display ALP in:        = Lines.",
@@ -164,7 +152,7 @@ TEST(ContestSettings, EveryLineHasItsRule) {
     // The log holds "Accessing KUDO.CFG", then one echo per line, with the
     // yesterday line after line 7's.
     const std::size_t at = static_cast<std::size_t>(c.line <= 7 ? c.line : c.line + 1);
-    const std::vector<std::string> texts = LogTexts(t);
+    const std::vector<std::string> texts = test::LogTexts(t);
     ASSERT_GT(texts.size(), at);
     EXPECT_EQ(texts[at], c.echo) << "line " << c.line << " '" << c.text << "'";
   }
@@ -223,7 +211,7 @@ TEST(ContestSettings, AnEmptyTwelfthLineExcludesNothing) {
   lines[11] = "";
   ASSERT_EQ(LoadFrom(t, test::EncodeTextLines(lines)), std::nullopt);
   EXPECT_EQ(t.state.settings.dbsToExclude, ", , ");
-  const std::vector<std::string> texts = LogTexts(t);
+  const std::vector<std::string> texts = test::LogTexts(t);
   ASSERT_GE(texts.size(), 3u);
   EXPECT_EQ(texts[texts.size() - 3], "  \xF9 ");
 }

@@ -20,20 +20,6 @@ namespace {
 
 using test::Board;
 
-// The texts of the log lines after the header, time stamps removed.
-std::vector<std::string> LogTexts(test::TestEnv& t) {
-  const std::string log = test::ReadLog(t);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(log.substr(start, end - start));
-  }
-  if (lines.size() <= 6) return {};
-  std::vector<std::string> texts;
-  for (std::size_t i = 6; i < lines.size(); ++i) texts.push_back(lines[i].substr(9));
-  return texts;
-}
-
 // Loads the host configuration of `board` written into a fresh folder.
 struct Loaded {
   explicit Loaded(const Board& board) {
@@ -97,7 +83,7 @@ TEST(HostConfiguration, ReadsEveryFileInOrder) {
   EXPECT_NE(state.channels.userFile, nullptr);
   EXPECT_EQ(state.site, 0);
 
-  EXPECT_EQ(LogTexts(l.t),
+  EXPECT_EQ(test::LogTexts(l.t),
             (std::vector<std::string>{"Accessing MAIN.CFG", "Accessing DBGROUP.CFG",
                                       " - Dimensioning DBGroup Array", "Accessing DATABASE.CFG",
                                       " - Dimensioning Database Configuration Array",
@@ -306,7 +292,7 @@ TEST(HostConfiguration, MissingMainCfgTouchesNoOtherFile) {
   ASSERT_NE(l.Load(), std::nullopt);
   EXPECT_FALSE(test::HostFileExists(l.t.dir.File("MAIN.CFG")));
   EXPECT_FALSE(test::HostFileExists(l.t.dir.File("DBGROUP.CFG")));
-  EXPECT_EQ(LogTexts(l.t), std::vector<std::string>{"Accessing MAIN.CFG"});
+  EXPECT_EQ(test::LogTexts(l.t), std::vector<std::string>{"Accessing MAIN.CFG"});
 }
 
 TEST(HostConfiguration, NodeNumberFromTheTenthCharacter) {

@@ -34,20 +34,6 @@ std::string Records(const std::vector<ScoreSpec>& records) {
   return bytes;
 }
 
-// The log without its header, each line's time stamp removed.
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  int line = 0;
-  while (pos < log.size()) {
-    std::size_t end = log.find("\r\n", pos);
-    if (end == std::string::npos) end = log.size();
-    if (++line > 6) lines.push_back(log.substr(pos + 9, end - pos - 9));
-    pos = end + 2;
-  }
-  return lines;
-}
-
 bool Contains(const std::vector<std::string>& lines, const std::vector<std::string>& run) {
   for (std::size_t i = 0; i + run.size() <= lines.size(); ++i) {
     if (std::equal(run.begin(), run.end(), lines.begin() + static_cast<long>(i))) return true;
@@ -99,7 +85,7 @@ TEST(ContestDays, TotalsCarryFromDayToDay) {
   EXPECT_EQ(test::ReadHostFile(kudoDat),
             Records({{1, 20, 1, 1000, 1000}, {2, -2, 1, 90, 90}, {3, 0, 0, 0, 0}}));
   EXPECT_EQ(test::ReadHostFile(t.dir.File("FAIL.TXT")), "0\r\n2\r\nTOOSHORT\r\nLOWALP\r\n");
-  const std::vector<std::string> day1 = LogLines(test::ReadHostFile(t.dir.File("KUDO.LOG")));
+  const std::vector<std::string> day1 = test::LogTexts(test::ReadHostFile(t.dir.File("KUDO.LOG")));
   EXPECT_TRUE(Contains(day1, {"First Day Of Contest - Deleting old KUDO.DAT file"}));
   EXPECT_TRUE(Contains(day1, {"User One posted 'Long one'",
                               " - Awarded 20 points for a 1000 byte post. (12.500 Lines)",
@@ -115,7 +101,7 @@ TEST(ContestDays, TotalsCarryFromDayToDay) {
   EXPECT_EQ(test::ReadHostFile(kudoDat),
             Records({{1, 25, 2, 600, 1200}, {2, 13, 2, 345, 690}, {3, 10, 1, 400, 400}}));
   EXPECT_EQ(test::ReadHostFile(t.dir.File("FAIL.TXT")), "0\r\n");
-  EXPECT_TRUE(Contains(LogLines(test::ReadHostFile(t.dir.File("KUDO.LOG"))),
+  EXPECT_TRUE(Contains(test::LogTexts(test::ReadHostFile(t.dir.File("KUDO.LOG"))),
                        {"User Three posted 'Day two'",
                         " - Awarded 10 points for a 400 byte post. (5.000 Lines)",
                         "User Two posted 'Better'",

@@ -46,4 +46,14 @@ TestEnv::TestEnv()
       env{screen, clock, *files},
       state(env) {}
 
+std::vector<std::string> LogTexts(std::string_view log) {
+  std::vector<std::string> texts;
+  int line = 0;
+  for (std::size_t start = 0, end; (end = log.find("\r\n", start)) != std::string_view::npos;
+       start = end + 2) {
+    if (line++ >= 6) texts.emplace_back(log.substr(start + 9, end - start - 9));
+  }
+  return texts;
+}
+
 }  // namespace kudo::test

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/screen_model.h"
@@ -57,5 +58,10 @@ struct TestEnv {
 // has failed keeps them back, as it would in a run.
 std::string ReadLog(RunState& state, const TempDir& dir);
 inline std::string ReadLog(TestEnv& t) { return ReadLog(t.state, t.dir); }
+
+// The texts of a run log's lines after its six header lines, each without
+// its time stamp and line end.
+std::vector<std::string> LogTexts(std::string_view log);
+inline std::vector<std::string> LogTexts(TestEnv& t) { return LogTexts(ReadLog(t)); }
 
 }  // namespace kudo::test
