@@ -249,7 +249,7 @@ const char* const kSubjects[] = {
 };
 
 struct Area {
-  DatabaseSpec spec;
+  DatabaseSpec database;
   int weight;     // share of the day's messages
   bool network;   // an echo: many posts come from other systems
 };
@@ -359,7 +359,7 @@ std::vector<ScoreSpec> EarlierTotals(const std::vector<Area>& areas,
   for (std::size_t u = 0; u < userCount; ++u) totals[u].userNumber = static_cast<std::int32_t>(u + 1);
   for (Day day = firstDay; day < yesterday; day += std::chrono::days(1)) {
     for (std::size_t a = 0; a < areas.size(); ++a) {
-      const DatabaseSpec& db = areas[a].spec;
+      const DatabaseSpec& db = areas[a].database;
       if (db.groupLetter == 'F' || db.name == "TEST") continue;
       for (const DatedMessage& message : files[a]) {
         const MessageSpec& h = message.header;
@@ -397,7 +397,7 @@ Board SampleBoard(Day theDay) {
   board.net1FirstLine = "NODE     " + std::to_string(kLocalNode);
   board.groups = Groups();
   board.databases.clear();
-  for (const Area& area : areas) board.databases.push_back(area.spec);
+  for (const Area& area : areas) board.databases.push_back(area.database);
   board.users.clear();
   for (const Poster& poster : users) board.users.push_back(poster.record);
 
@@ -405,7 +405,7 @@ Board SampleBoard(Day theDay) {
   for (std::size_t a = 0; a < areas.size(); ++a) {
     std::vector<MessageSpec> headers;
     for (const DatedMessage& message : files[a]) headers.push_back(message.header);
-    board.messages.emplace_back(areas[a].spec.name, headers);
+    board.messages.emplace_back(areas[a].database.name, headers);
   }
 
   board.kudoCfg = std::vector<std::string>{
