@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "support/board_fixture.h"
+#include "support/seeded_random.h"
 
 namespace kudo::bench {
 
@@ -24,28 +25,6 @@ constexpr int kLocalNode = 4242;
 constexpr int kMessageGroups = 50;
 constexpr char kMessageGroupLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx";
 static_assert(sizeof kMessageGroupLetters - 1 == kMessageGroups);
-
-// A small, fast generator with a fixed seed, so that the board is the same
-// on every machine.
-class SplitMix64 {
- public:
-  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // 0 .. bound-1
-  std::int64_t Below(std::int64_t bound) {
-    return static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(bound));
-  }
-  // [0, 1)
-  double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-
- private:
-  std::uint64_t state_;
-};
 
 // The local date `daysBack` days before `now`, as a broken-down time.
 std::tm DaysBefore(std::int64_t now, int daysBack) {
@@ -103,7 +82,7 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
 
 // How many headers each database gets: varied sizes (half to one and a
 // half times the mean), adding up to `total` exactly.
-std::vector<std::int64_t> HeadersPerDatabase(int databases, std::int64_t total, SplitMix64& rng) {
+std::vector<std::int64_t> HeadersPerDatabase(int databases, std::int64_t total, test::SeededRandom& rng) {
   std::vector<double> weights(static_cast<std::size_t>(databases));
   double sum = 0;
   for (double& w : weights) {
@@ -134,7 +113,7 @@ struct MessageMix {
 // One header. About a tenth qualify (yesterday, this node, status not 1);
 // the rest fail one test or another: a post held back (status 1), a post
 // from another node yesterday, or an older post.
-test::MessageSpec MakeHeader(SplitMix64& rng, const MessageMix& mix, bool* qualifies) {
+test::MessageSpec MakeHeader(test::SeededRandom& rng, const MessageMix& mix, bool* qualifies) {
   test::MessageSpec m;
   const int userCount = static_cast<int>(mix.users->size());
   // A few users write most of the posts.
@@ -182,7 +161,7 @@ BoardSize ScaledBoardSize(double scale) {
 }
 
 GeneratedBoard GenerateBoard(const std::string& folder, const BoardSize& size, std::int64_t now) {
-  SplitMix64 rng(0x6B75646F62656E63ull);
+  test::SeededRandom rng(0x6B75646F62656E63ull);
   test::Board board;
   board.systemName = "The Largest Board";
   board.dataPathField = "DATA";

@@ -50,8 +50,7 @@ char32_t Cp437ToCodePoint(unsigned char byte) {
   return kHigh[byte - 0x80];
 }
 
-void AppendCp437AsUtf8(std::string& out, unsigned char byte) {
-  const char32_t cp = Cp437ToCodePoint(byte);
+void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -63,6 +62,10 @@ void AppendCp437AsUtf8(std::string& out, unsigned char byte) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+void AppendCp437AsUtf8(std::string& out, unsigned char byte) {
+  AppendUtf8(out, Cp437ToCodePoint(byte));
 }
 
 std::string Cp437ToUtf8(std::string_view text) {

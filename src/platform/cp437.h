@@ -13,6 +13,9 @@ char32_t Cp437ToCodePoint(unsigned char byte);
 // Appends the UTF-8 form of one code page 437 byte.
 void AppendCp437AsUtf8(std::string& out, unsigned char byte);
 
+// Appends a code point below 0x10000 in UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // The UTF-8 form of a code page 437 text.
 std::string Cp437ToUtf8(std::string_view text);
 

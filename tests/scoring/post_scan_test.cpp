@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,14 +60,7 @@ struct ScanFixture {
 
   // Run-log lines after the header, time stamps removed.
   std::vector<std::string> Log() {
-    std::istringstream in(test::ReadLog(t));
-    std::vector<std::string> lines;
-    std::string line;
-    for (int i = 0; std::getline(in, line); ++i) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (i >= 6) lines.push_back(line.substr(9));
-    }
-    return lines;
+    return test::LogTexts(test::ReadLog(t));
   }
 
   const ScoreEntry& Entry(int user) const { return t.state.scoreTable[user]; }

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,14 +67,7 @@ struct ScoreFileFixture {
   }
 
   std::vector<std::string> Log() {
-    std::istringstream in(test::ReadLog(state, t.dir));
-    std::vector<std::string> lines;
-    std::string line;
-    for (int i = 0; std::getline(in, line); ++i) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (i >= 6) lines.push_back(line.substr(9));
-    }
-    return lines;
+    return test::LogTexts(test::ReadLog(state, t.dir));
   }
 
   void ExpectEntry(int k, const ScoreSpec& e) const {

@@ -15,6 +15,7 @@
 #include "standings/ranking.h"
 #include "support/board_fixture.h"
 #include "support/faulty_file_system.h"
+#include "support/full_disk_file.h"
 #include "support/test_env.h"
 
 namespace kudo {
@@ -386,21 +387,7 @@ TEST(StandingsBulletin, PostCallRatio) {
   }
 }
 
-// A bulletin file whose writes fail as on a full disk.
-class FullDiskFile : public File {
- public:
-  int ReadAt(std::int64_t, void*, std::size_t, std::size_t* got) override {
-    *got = 0;
-    return 0;
-  }
-  int WriteAt(std::int64_t, const void*, std::size_t) override { return kDiskFull; }
-  int Length(std::int64_t* length) override {
-    *length = 0;
-    return 0;
-  }
-  int Sync() override { return 0; }
-  int Close() override { return 0; }
-};
+using test::FullDiskFile;
 
 TEST(StandingsBulletin, AFailedRunLeavesThePreviousBulletin) {
   const std::string previous = "yesterday's standings\r\n";

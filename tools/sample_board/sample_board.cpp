@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "support/board_fixture.h"
+#include "support/seeded_random.h"
 
 namespace {
 
@@ -58,26 +59,7 @@ constexpr int kContestDaysBefore = 4;    // first contest day: the day - 4
 constexpr int kContestDaysAfter = 3;     // last contest day: the day + 3
 constexpr int kMessageDays = 7;          // messages from the day - 6 to the day
 
-// SplitMix64: small, fast and the same on every platform.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  // A whole number from lo to hi inclusive.
-  int Between(int lo, int hi) {
-    return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
-  }
-  // True with the given chance in percent.
-  bool Percent(int chance) { return Between(1, 100) <= chance; }
-
- private:
-  std::uint64_t state_;
-};
+using Random = kudo::test::SeededRandom;
 
 // ---------------------------------------------------------------------------
 // Dates

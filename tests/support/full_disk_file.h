@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/error_numbers.h"
+#include "platform/file_system.h"
+
+namespace kudo::test {
+
+// An empty file whose every write fails as on a full disk.
+class FullDiskFile : public File {
+ public:
+  int ReadAt(std::int64_t, void*, std::size_t, std::size_t* got) override {
+    *got = 0;
+    return 0;
+  }
+  int WriteAt(std::int64_t, const void*, std::size_t) override { return kDiskFull; }
+  int Length(std::int64_t* length) override {
+    *length = 0;
+    return 0;
+  }
+  int Sync() override { return 0; }
+  int Close() override { return 0; }
+};
+
+}  // namespace kudo::test
