@@ -14,10 +14,23 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  if (auto text = kudo::InformationRequested(arguments)) {
-    std::fputs(text->c_str(), stdout);
-    return 0;
+  const kudo::CommandLine line = kudo::ParseCommandLine(arguments);
+  switch (line.action) {
+    case kudo::CommandLine::Action::kHelp:
+      std::fputs(kudo::UsageText().c_str(), stdout);
+      return 0;
+    case kudo::CommandLine::Action::kVersion:
+      std::fputs(kudo::VersionText().c_str(), stdout);
+      return 0;
+    case kudo::CommandLine::Action::kUnknownOption:
+      std::fprintf(stderr, "kudo: unknown option '%s'\nTry 'kudo --help'.\n", line.unknownOption.c_str());
+      return 2;
+    case kudo::CommandLine::Action::kRun:
+      break;
   }
+  kudo::RunOptions options;
+  options.dryRun = line.dryRun;
+  options.rescore = line.rescore;
 
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   const char* noColor = std::getenv("NO_COLOR");
@@ -29,5 +42,5 @@ int main(int argc, char** argv) {
   auto files = kudo::MakePosixFileSystem(std::filesystem::current_path(ec).string(),
                                          kudo::DriveMapFromEnvironment());
   kudo::Env env{*console, *clock, *files};
-  return kudo::Run(env);
+  return kudo::Run(env, options);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace kudo {
@@ -29,17 +30,49 @@ class File {
   virtual int Close() = 0;
 };
 
+// A whole new content for a file, written apart from it and put in its
+// place by Commit. Until then the file keeps its old bytes; closing (or
+// destroying) a replacement that was not committed discards what was
+// written.
+class Replacement : public File {
+ public:
+  // Makes the bytes written so far the file's whole content, on stable
+  // storage with its name, and closes the replacement: after a crash the
+  // file holds either its old bytes or all of the new ones. On failure the
+  // replacement is closed as well and the file keeps its old bytes (unless
+  // the file system had to write in place; see FileSystem::Replace).
+  // Called at most once.
+  virtual int Commit() = 0;
+};
+
 enum class OpenMode {
   kBinaryRead,       // read only; a missing file is created empty
   kBinaryReadWrite,  // read and write; a missing file is created empty
   kTextRead,         // read only; the file must exist (error 53)
   kOutput,           // write only; created, or emptied when it exists
+  // As kOutput, but the file is emptied only after an exclusive advisory
+  // lock on it is taken; the lock is held until the file is closed and is
+  // released by the system if the process dies. When another process holds
+  // it, the open fails with error 55 and the file is left as it was.
+  kLockedOutput,
+};
+
+// What the last failed operation of a file system was working on, for the
+// error report's detail.
+struct FileFailure {
+  int number = 0;         // the error number the operation returned; 0: none failed yet
+  std::string operation;  // "open", "create", "read", "write", "length", "sync", "close",
+                          // "remove", "rename", "lock"
+  std::string name;       // the file as the board names it (the DOS name given)
+  std::string hostPath;   // the host path it resolved to; empty where it did not resolve
+  int osError = 0;        // the operating system's errno; 0 where the system did not fail
+  std::string reason;     // a further fact where the errno alone says too little
 };
 
 // The file system, addressed by DOS names: "\" (or "/") separates folders,
 // a component is matched case-insensitively where it does not exist as
 // written, and a drive letter is resolved through the folder mapped to it.
-// Every open is shared: nothing is locked.
+// Every open is shared: nothing is locked except by kLockedOutput.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -47,6 +80,24 @@ class FileSystem {
   virtual int Remove(std::string_view name) = 0;
   // Replaces `to` with `from` in one step (both in the same folder).
   virtual int Rename(std::string_view from, std::string_view to) = 0;
+
+  // Starts a whole new content for the file `name` (existing or not).
+  // `temporaryName` names the scratch file beside it (same folder) that an
+  // implementation may write first and rename into place on Commit. This
+  // default does exactly that through Open, Rename and Remove; a file
+  // system may keep the old file's mode, owner and links, or write in place
+  // where a scratch file cannot be made.
+  virtual int Replace(std::string_view name, std::string_view temporaryName,
+                      std::unique_ptr<Replacement>* file);
+
+  // The host path a DOS name stands for, resolved as Open would (a last
+  // component that matches nothing is kept as written). This default, for
+  // file systems without a host, gives the name itself.
+  virtual int Resolve(std::string_view name, std::string* hostPath);
+
+  // The last operation that failed, on the file system or on one of its
+  // open files. Empty (number 0) before any failure.
+  virtual FileFailure LastFailure() const { return {}; }
 };
 
 }  // namespace kudo

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +139,19 @@ class PosixFile : public File {
   int fd_;
 };
 
+// Takes the exclusive advisory lock of kLockedOutput, then empties the file.
+int LockAndEmpty(int fd) {
+  int rc;
+  do {
+    rc = flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return errno == EWOULDBLOCK ? kFileAlreadyOpen : ErrorNumberFromOs(errno);
+  do {
+    rc = ftruncate(fd, 0);
+  } while (rc != 0 && errno == EINTR);
+  return rc != 0 ? ErrorNumberFromOs(errno) : kNoError;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(DosPathBase base) : base_(std::move(base)) {}
@@ -159,6 +173,9 @@ class PosixFileSystem : public FileSystem {
       case OpenMode::kOutput:
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
         break;
+      case OpenMode::kLockedOutput:
+        flags |= O_WRONLY | O_CREAT;  // emptied once the lock is held
+        break;
     }
     int fd;
     do {
@@ -174,6 +191,12 @@ class PosixFileSystem : public FileSystem {
     if (S_ISDIR(st.st_mode)) {
       close(fd);
       return kPathFileAccessError;
+    }
+    if (mode == OpenMode::kLockedOutput) {
+      if (const int rc = LockAndEmpty(fd); rc != kNoError) {
+        close(fd);
+        return rc;
+      }
     }
     *file = std::make_unique<PosixFile>(fd);
     return kNoError;

@@ -29,12 +29,37 @@ constexpr const char* kVersionText = "kudo 1.09\xC3\x9F\n";
 
 }  // namespace
 
-std::optional<std::string> InformationRequested(const std::vector<std::string_view>& arguments) {
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+  CommandLine line;
+  constexpr std::string_view kDryRunWithFolder = "--dry-run=";
   for (std::string_view argument : arguments) {
-    if (argument == "--help" || argument == "-h") return std::string(kUsage);
-    if (argument == "--version") return std::string(kVersionText);
+    if (argument == "--help" || argument == "-h" || argument == "/?") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    }
+    if (argument == "--version") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    }
+    if (argument == "--dry-run" || argument == "-n") {
+      line.dryRun = true;
+    } else if (argument.substr(0, kDryRunWithFolder.size()) == kDryRunWithFolder &&
+               argument.size() > kDryRunWithFolder.size()) {
+      line.dryRun = true;
+      line.dryRunFolder = std::string(argument.substr(kDryRunWithFolder.size()));
+    } else if (argument == "--rescore") {
+      line.rescore = true;
+    } else if (!argument.empty() && argument[0] == '-') {
+      line.action = CommandLine::Action::kUnknownOption;
+      line.unknownOption = std::string(argument);
+      return line;
+    }
   }
-  return std::nullopt;
+  return line;
 }
+
+std::string UsageText() { return kUsage; }
+
+std::string VersionText() { return kVersionText; }
 
 }  // namespace kudo

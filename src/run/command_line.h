@@ -1,15 +1,33 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kudo {
 
-// The text that --help or --version asks for (UTF-8), if one of them is
-// among the arguments; the first one given wins. Every other argument is
-// ignored, since schedulers may pass some.
-std::optional<std::string> InformationRequested(const std::vector<std::string_view>& arguments);
+// What the command line asks for. Arguments that do not begin with "-" are
+// ignored, since a board's event scheduler may pass its own.
+struct CommandLine {
+  enum class Action {
+    kRun,            // run the day (for real, or as a dry run)
+    kHelp,           // -h, --help, /?: print the usage text, exit 0
+    kVersion,        // --version: print the version, exit 0
+    kUnknownOption,  // an option the program does not know: exit 2
+  };
+  Action action = Action::kRun;
+  bool dryRun = false;         // -n, --dry-run, --dry-run=DIR
+  std::string dryRunFolder;    // DIR of --dry-run=DIR; empty without one
+  bool rescore = false;        // --rescore: score a day already scored
+  std::string unknownOption;   // the option as given, for kUnknownOption
+};
+
+// Reads the arguments (without the program name) in order; the first of
+// help, version or an unknown option decides the action.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The usage text and the version line, in UTF-8, each ending in a line end.
+std::string UsageText();
+std::string VersionText();
 
 }  // namespace kudo

@@ -81,8 +81,9 @@ void RunStages(RunState& state) {
 
 }  // namespace
 
-int Run(Env& env) {
+int Run(Env& env, const RunOptions& options) {
   RunState state(env);
+  state.options = options;
   env.console.HideCursor();
   ShowBanner(state);
 

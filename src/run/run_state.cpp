@@ -6,7 +6,8 @@ namespace kudo {
 
 namespace {
 
-void CloseChannel(std::unique_ptr<File>& file, int* firstError) {
+template <typename F>
+void CloseChannel(std::unique_ptr<F>& file, int* firstError) {
   if (file) {
     const int error = file->Close();
     if (*firstError == kNoError) *firstError = error;
@@ -35,11 +36,6 @@ int CloseAllChannels(RunState& state) {
   CloseChannel(channels.failedRatio, &firstError);
   CloseChannel(channels.userFile, &firstError);
   CloseChannel(channels.log, &firstError);
-  // A bulletin left unfinished is discarded, so callers keep the last whole one.
-  if (!state.bulletinTempName.empty()) {
-    state.env.files.Remove(state.bulletinTempName);
-    state.bulletinTempName.clear();
-  }
   return firstError;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/env.h"
 #include "platform/file_system.h"
 #include "platform/text_reader.h"
+#include "run/run_options.h"
 #include "scoring/message_header.h"
 #include "scoring/scan_buffer.h"
 #include "standings/score_entry.h"
@@ -28,7 +29,7 @@ struct Channels {
   std::unique_ptr<File> one;        // 1: each config file in turn, the message file,
                                     //    the score file while loaded, the user file
                                     //    in the standings stage
-  std::unique_ptr<File> bulletin;   // 2
+  std::unique_ptr<Replacement> bulletin;  // 2, until it replaces the old bulletin
   std::unique_ptr<File> scoreFile;  // 3
   std::unique_ptr<File> failedRatio;  // 13
   std::unique_ptr<File> userFile;     // 14
@@ -44,6 +45,7 @@ struct RunState {
   explicit RunState(Env& e) : env(e) {}
 
   Env& env;
+  RunOptions options;
   int site = 0;  // the error site of the step being run
 
   HostConfiguration host;
@@ -67,14 +69,11 @@ struct RunState {
 
   Channels channels;
   std::string logLine;  // the line WriteLog builds, kept to reuse its storage
-  // The bulletin is written under this name and renamed into place when
-  // complete; empty when no bulletin is being written.
-  std::string bulletinTempName;
 };
 
 // Closes every open channel, each even when another fails, and returns the
 // first failure's error number (0 when every channel closed). A bulletin
-// still being written is discarded.
+// still being written is discarded (closing an uncommitted replacement).
 int CloseAllChannels(RunState& state);
 
 }  // namespace kudo

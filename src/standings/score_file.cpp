@@ -135,23 +135,15 @@ void UpdateScoreFile(RunState& state) {
     EncodeScoreEntry(entry, records.data() + static_cast<std::size_t>(i - 1) * kScoreEntrySize);
   }
 
-  // The new file replaces the old in one step, so KUDO.DAT is never torn.
+  // The new file replaces the old as a whole, so KUDO.DAT is never torn; a
+  // replacement left unfinished by an error is discarded when it goes.
   const std::string finalName = state.host.dataPath + "KUDO.DAT";
   const std::string temporaryName = state.host.dataPath + std::string(kTemporaryName);
-  std::unique_ptr<File> temporary;
-  Check(state, state.env.files.Open(temporaryName, OpenMode::kOutput, &temporary));
-  try {
-    if (!records.empty()) Check(state, temporary->WriteAt(0, records.data(), records.size()));
-    CopyTail(state, oldFile, *temporary, static_cast<std::int64_t>(records.size()));
-    Check(state, temporary->Sync());
-    Check(state, state.env.files.Rename(temporaryName, finalName));
-  } catch (...) {
-    temporary->Close();
-    state.env.files.Remove(temporaryName);
-    throw;
-  }
-  // Channel 3 now holds the new KUDO.DAT.
-  state.channels.scoreFile = std::move(temporary);
+  std::unique_ptr<Replacement> replacement;
+  Check(state, state.env.files.Replace(finalName, temporaryName, &replacement));
+  if (!records.empty()) Check(state, replacement->WriteAt(0, records.data(), records.size()));
+  CopyTail(state, oldFile, *replacement, static_cast<std::int64_t>(records.size()));
+  Check(state, replacement->Commit());
 
   WriteLog(state, " - KUDO.DAT Updated");
   console.EndLine();

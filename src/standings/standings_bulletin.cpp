@@ -175,18 +175,15 @@ void WriteSummary(RunState& state) {
   }
 }
 
-// Makes the finished bulletin the one callers see: flushed to disk, then
-// renamed over the previous one in a single step.
+// Makes the finished bulletin the one callers see: on disk, then put in
+// place of the previous one as a whole.
 void PublishBulletin(RunState& state) {
   Channels& channels = state.channels;
   Check(state, channels.bulletinWriter->Flush());
   channels.bulletinWriter.reset();
-  Check(state, channels.bulletin->Sync());
-  const int closed = channels.bulletin->Close();
+  const int committed = channels.bulletin->Commit();
   channels.bulletin.reset();
-  Check(state, closed);
-  Check(state, state.env.files.Rename(state.bulletinTempName, state.settings.bulletinFile));
-  state.bulletinTempName.clear();
+  Check(state, committed);
 }
 
 // An existing bulletin must be one the run could open for writing: the
@@ -214,8 +211,7 @@ void OpenStandingsBulletin(RunState& state) {
   CheckBulletinReplaceable(state, name);
   const std::string tempName = name + std::string(kTempSuffix);
   Channels& channels = state.channels;
-  Check(state, state.env.files.Open(tempName, OpenMode::kOutput, &channels.bulletin));
-  state.bulletinTempName = tempName;
+  Check(state, state.env.files.Replace(name, tempName, &channels.bulletin));
   channels.bulletinWriter = std::make_unique<TextWriter>(*channels.bulletin, kTextWriterBufferSize);
 }
 

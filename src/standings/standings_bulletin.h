@@ -4,14 +4,14 @@ namespace kudo {
 
 struct RunState;
 
-// Opens the bulletin for writing (channel 2) under a temporary name in the
-// bulletin's folder, recorded in state.bulletinTempName. An existing
+// Opens the bulletin's replacement for writing (channel 2), with a
+// temporary name in the bulletin's folder. An existing
 // bulletin that cannot be opened for writing is an error here, before
 // anything else of the stage is written.
 void OpenStandingsBulletin(RunState& state);
 
 // Writes the colour-coded standings bulletin from the ranked table, then
-// renames it into place.
+// puts it in place of the previous one.
 void WriteStandingsBulletin(RunState& state);
 
 }  // namespace kudo

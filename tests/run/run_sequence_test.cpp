@@ -154,7 +154,7 @@ TEST(RunSequence, ProgramExitsWithStatusOneAfterAReport) {
   const char* binary = std::getenv("KUDO_BINARY");
   if (binary == nullptr) GTEST_SKIP() << "KUDO_BINARY not set";
   test::TempDir dir;
-  const std::string command = "cd '" + dir.path() + "' && '" + binary + "' ignored --args </dev/null 2>&1";
+  const std::string command = "cd '" + dir.path() + "' && '" + binary + "' ignored args </dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

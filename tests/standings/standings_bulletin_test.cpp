@@ -112,7 +112,7 @@ class BulletinRun {
       OpenStandingsBulletin(state());
     }
     WriteStandingsBulletin(state());
-    EXPECT_TRUE(state().bulletinTempName.empty());
+    EXPECT_EQ(state().channels.bulletin, nullptr);
     CloseAllChannels(state());
     EXPECT_FALSE(test::HostFileExists(t.dir.File("BULL.TXT$")));
     return test::ReadHostFile(t.dir.File("BULL.TXT"));
@@ -396,7 +396,6 @@ TEST(StandingsBulletin, AFailedRunLeavesThePreviousBulletin) {
     BulletinRun run;
     test::WriteHostFile(run.t.dir.File("BULL.TXT"), previous);
     OpenStandingsBulletin(run.state());
-    EXPECT_EQ(run.state().bulletinTempName, "BULL.TXT$");
     EXPECT_TRUE(test::HostFileExists(run.t.dir.File("BULL.TXT$")));
     CloseAllChannels(run.state());
     EXPECT_FALSE(test::HostFileExists(run.t.dir.File("BULL.TXT$")));
@@ -494,7 +493,7 @@ TEST(StandingsBulletin, OpeningFailsAtTheCallersSite) {
       }
       EXPECT_EQ(e.site, 100);
     }
-    EXPECT_TRUE(run.state().bulletinTempName.empty());
+    EXPECT_EQ(run.state().channels.bulletin, nullptr);
     EXPECT_FALSE(test::HostFileExists(run.t.dir.File("BULL.TXT$")));
   }
   {

@@ -8,8 +8,9 @@
 
 namespace kudo::test {
 
-// An empty file whose every write fails as on a full disk.
-class FullDiskFile : public File {
+// An empty file whose every write fails as on a full disk. It can stand for
+// a replacement too, whose commit finds the disk full as well.
+class FullDiskFile : public Replacement {
  public:
   int ReadAt(std::int64_t, void*, std::size_t, std::size_t* got) override {
     *got = 0;
@@ -22,6 +23,7 @@ class FullDiskFile : public File {
   }
   int Sync() override { return 0; }
   int Close() override { return 0; }
+  int Commit() override { return kDiskFull; }
 };
 
 }  // namespace kudo::test

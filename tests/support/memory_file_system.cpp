@@ -153,6 +153,8 @@ int MemoryFileSystem::MissingError(const std::string& path) const {
 }
 
 int MemoryFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+  // One process holds the memory: nothing else can hold the lock.
+  if (mode == OpenMode::kLockedOutput) mode = OpenMode::kOutput;
   std::string path;
   if (const int rc = Resolve(name, &path); rc != kNoError) return rc;
   if (folders_.count(path) != 0) return kPathFileAccessError;

@@ -1,0 +1,81 @@
+#include "platform/file_system.h"
+
+#include "platform/error_numbers.h"
+
+namespace kudo {
+
+namespace {
+
+// A replacement written to a scratch file and renamed over the file.
+class RenamingReplacement final : public Replacement {
+ public:
+  RenamingReplacement(FileSystem& files, std::string name, std::string temporaryName,
+                      std::unique_ptr<File> scratch)
+      : files_(files),
+        name_(std::move(name)),
+        temporaryName_(std::move(temporaryName)),
+        scratch_(std::move(scratch)) {}
+  ~RenamingReplacement() override { Close(); }
+  RenamingReplacement(const RenamingReplacement&) = delete;
+  RenamingReplacement& operator=(const RenamingReplacement&) = delete;
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    return scratch_->ReadAt(offset, buf, n, got);
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    return scratch_->WriteAt(offset, data, n);
+  }
+  int Length(std::int64_t* length) override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    return scratch_->Length(length);
+  }
+  int Sync() override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    return scratch_->Sync();
+  }
+
+  int Commit() override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    int rc = scratch_->Sync();
+    const int closed = scratch_->Close();
+    scratch_.reset();
+    if (rc == kNoError) rc = closed;
+    if (rc == kNoError) rc = files_.Rename(temporaryName_, name_);
+    if (rc != kNoError) files_.Remove(temporaryName_);
+    return rc;
+  }
+
+  int Close() override {
+    if (!scratch_) return kNoError;
+    const int rc = scratch_->Close();
+    scratch_.reset();
+    files_.Remove(temporaryName_);
+    return rc;
+  }
+
+ private:
+  FileSystem& files_;
+  std::string name_;
+  std::string temporaryName_;
+  std::unique_ptr<File> scratch_;
+};
+
+}  // namespace
+
+int FileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                        std::unique_ptr<Replacement>* file) {
+  std::unique_ptr<File> scratch;
+  if (const int rc = Open(temporaryName, OpenMode::kOutput, &scratch); rc != kNoError) return rc;
+  *file = std::make_unique<RenamingReplacement>(*this, std::string(name), std::string(temporaryName),
+                                                std::move(scratch));
+  return kNoError;
+}
+
+int FileSystem::Resolve(std::string_view name, std::string* hostPath) {
+  hostPath->assign(name);
+  return kNoError;
+}
+
+}  // namespace kudo
