@@ -1,5 +1,8 @@
 #include "run/command_line.h"
 
+#include "platform/cp437.h"
+#include "run/version.h"
+
 namespace kudo {
 
 namespace {
@@ -24,15 +27,12 @@ constexpr const char* kUsage =
     "Exit status: 0 after a completed run or a run stopped by the contest\n"
     "dates; 1 after an error report.\n";
 
-// The version string in UTF-8 (0xE1 in code page 437 is U+00DF).
-constexpr const char* kVersionText = "kudo 1.09\xC3\x9F\n";
-
 }  // namespace
 
 std::optional<std::string> InformationRequested(const std::vector<std::string_view>& arguments) {
   for (std::string_view argument : arguments) {
     if (argument == "--help" || argument == "-h") return std::string(kUsage);
-    if (argument == "--version") return std::string(kVersionText);
+    if (argument == "--version") return "kudo " + Cp437ToUtf8(kVersion) + "\n";
   }
   return std::nullopt;
 }
