@@ -1,5 +1,8 @@
 #include "run/command_line.h"
 
+#include "platform/cp437.h"
+#include "run/version.h"
+
 namespace kudo {
 
 namespace {
@@ -23,9 +26,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 after a completed run or a run stopped by the contest\n"
     "dates; 1 after an error report.\n";
-
-// The version string in UTF-8 (0xE1 in code page 437 is U+00DF).
-constexpr const char* kVersionText = "kudo 1.09\xC3\x9F\n";
 
 }  // namespace
 
@@ -60,6 +60,6 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 std::string UsageText() { return kUsage; }
 
-std::string VersionText() { return kVersionText; }
+std::string VersionText() { return "kudo " + Cp437ToUtf8(kVersion) + "\n"; }
 
 }  // namespace kudo
