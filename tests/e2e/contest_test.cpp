@@ -418,6 +418,12 @@ struct Tools {
 
 // faketime and the kudo binary, or the reason the test cannot run.
 std::optional<std::string> FindTools(Tools* tools) {
+  if constexpr (sizeof(void*) < 8) {
+    // Left empty, so the tests skip.
+    return "faketime cannot set the clock of a 32-bit kudo: Debian's 32-bit libfaketime "
+           "(0.9.10) does not replace the 64-bit time calls a 32-bit program with a 64-bit "
+           "time_t makes, and its 64-bit wrapper hangs a 32-bit program";
+  }
   tools->faketime = FindInPath("faketime");
   if (tools->faketime.empty()) return "faketime is not installed";
   const char* kudo = std::getenv("KUDO_BINARY");
