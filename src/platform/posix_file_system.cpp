@@ -17,6 +17,9 @@
 
 namespace kudo {
 
+// Every file position is 64-bit, on 32-bit machines too (_FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8, "off_t must be 64-bit");
+
 namespace {
 
 int ListFolder(const std::string& folder, std::vector<std::string>* names) {

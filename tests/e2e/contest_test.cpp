@@ -411,15 +411,33 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
+// What sets kudo's clock: faketime, or, in a 32-bit build, where faketime
+// cannot set the clock of a program with a 64-bit time_t, a library of the
+// tests preloaded into kudo.
 struct Tools {
   std::string faketime;
+  std::string clockLibrary;
   std::string kudo;
+
+  bool HasClock() const { return !faketime.empty() || !clockLibrary.empty(); }
+  // The command that runs kudo with its clock starting at `clock`
+  // ("YYYY-MM-DD HH:MM:SS", UTC as the child's time zone is).
+  std::vector<std::string> KudoAt(const std::string& clock) const {
+    if (!clockLibrary.empty()) {
+      return {FindInPath("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
+    }
+    return {faketime, clock, kudo};
+  }
 };
 
-// faketime and the kudo binary, or the reason the test cannot run.
+// What sets the clock and the kudo binary, or the reason the test cannot run.
 std::optional<std::string> FindTools(Tools* tools) {
+#ifdef KUDO_FIXED_CLOCK_LIBRARY
+  tools->clockLibrary = KUDO_FIXED_CLOCK_LIBRARY;
+#else
   tools->faketime = FindInPath("faketime");
-  if (tools->faketime.empty()) return "faketime is not installed";
+#endif
+  if (!tools->HasClock()) return "faketime is not installed";
   const char* kudo = std::getenv("KUDO_BINARY");
   if (kudo == nullptr || *kudo == '\0') return "KUDO_BINARY does not name the kudo binary";
   tools->kudo = fs::absolute(kudo).string();
@@ -429,7 +447,7 @@ std::optional<std::string> FindTools(Tools* tools) {
 TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
   Tools tools;
   if (auto missing = FindTools(&tools)) {
-    if (tools.faketime.empty()) GTEST_SKIP() << *missing;
+    if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }
 
@@ -453,7 +471,7 @@ TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
     SCOPED_TRACE(day.label);
     // The console output goes outside the board folder, like a cron mail.
     const std::string consolePath = scratch.File(std::string(day.label) + ".txt");
-    EXPECT_EQ(RunProgram({tools.faketime, day.clock, tools.kudo}, board, consolePath), 0);
+    EXPECT_EQ(RunProgram(tools.KudoAt(day.clock), board, consolePath), 0);
     CompareWithExpected(day.label, CollectOutputs(board, consolePath));
     // The bulletin is published whole: nothing but it is left in its folder.
     const auto entries = FolderEntries(board + "/Text");
@@ -516,34 +534,43 @@ TEST(SampleBoard, IsTheSameForTheSameDateAndWritesOnlyWhereItMay) {
   EXPECT_FALSE(fs::exists(unborn));
 }
 
+// On a day of 1996 and on one past January 2038, when a 32-bit time_t has
+// run out.
 TEST(SampleBoard, KudoRunsItsDayToCompletion) {
   Tools tools;
   if (auto missing = FindTools(&tools)) {
-    if (tools.faketime.empty()) GTEST_SKIP() << *missing;
+    if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }
-  TempDir scratch;
-  const std::string board = scratch.File("board"), console = scratch.File("console.txt");
-  ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, board, "03-05-1996"}, scratch.path(), console), 0);
-  ASSERT_EQ(RunProgram({tools.faketime, "1996-03-05 08:00:00", tools.kudo}, board, console), 0)
-      << ReadHostFile(console);
+  const struct {
+    const char* date;
+    const char* clock;
+  } days[] = {{"03-05-1996", "1996-03-05 08:00:00"}, {"03-05-2040", "2040-03-05 08:00:00"}};
+  for (const auto& day : days) {
+    SCOPED_TRACE(day.date);
+    TempDir scratch;
+    const std::string board = scratch.File("board"), console = scratch.File("console.txt");
+    ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, board, day.date}, scratch.path(), console), 0);
+    ASSERT_EQ(RunProgram(tools.KudoAt(day.clock), board, console), 0) << ReadHostFile(console);
 
-  const std::string screen = ReadHostFile(console);
-  EXPECT_EQ(Count(screen, "Skipped"), 1u) << screen;
-  EXPECT_EQ(Count(screen, "No Msgs"), 1u) << screen;
-  EXPECT_NE(screen.find("*** Done! ***"), std::string::npos) << screen;
-  // A running day's bulletin lists the ten leaders.
-  const std::string bulletin = ReadHostFile(board + "/KUDOBULL.TXT");
-  EXPECT_EQ(Count(bulletin, "\r\n\x03" "7\xB3\x03" "2"), 10u);
-  EXPECT_NE(bulletin.find("Posts less than \x03" "1" "2.50 Lines"), std::string::npos);
-  // The settings dock some of yesterday's posts for both reasons.
-  const std::string failed = ReadHostFile(board + "/KUDOFAIL.TXT");
-  EXPECT_EQ(failed.rfind("0\r\n", 0), 0u) << failed;
-  EXPECT_NE(failed.find("\r\nTOOSHORT\r\n"), std::string::npos) << failed;
-  EXPECT_NE(failed.find("\r\nLOWALP\r\n"), std::string::npos) << failed;
-  const std::string runLog = ReadHostFile(board + "/KUDO.LOG");
-  EXPECT_NE(runLog.find("at SysOp's Request."), std::string::npos);
-  EXPECT_NE(runLog.find(" - KUDO ran to completion.\r\n"), std::string::npos);
+    const std::string screen = ReadHostFile(console);
+    EXPECT_EQ(Count(screen, "Skipped"), 1u) << screen;
+    EXPECT_EQ(Count(screen, "No Msgs"), 1u) << screen;
+    EXPECT_NE(screen.find("*** Done! ***"), std::string::npos) << screen;
+    // A running day's bulletin of today lists the ten leaders.
+    const std::string bulletin = ReadHostFile(board + "/KUDOBULL.TXT");
+    EXPECT_NE(bulletin.find(std::string("Scores as of \x03" "1") + day.date), std::string::npos);
+    EXPECT_EQ(Count(bulletin, "\r\n\x03" "7\xB3\x03" "2"), 10u);
+    EXPECT_NE(bulletin.find("Posts less than \x03" "1" "2.50 Lines"), std::string::npos);
+    // The settings dock some of yesterday's posts for both reasons.
+    const std::string failed = ReadHostFile(board + "/KUDOFAIL.TXT");
+    EXPECT_EQ(failed.rfind("0\r\n", 0), 0u) << failed;
+    EXPECT_NE(failed.find("\r\nTOOSHORT\r\n"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("\r\nLOWALP\r\n"), std::string::npos) << failed;
+    const std::string runLog = ReadHostFile(board + "/KUDO.LOG");
+    EXPECT_NE(runLog.find("at SysOp's Request."), std::string::npos);
+    EXPECT_NE(runLog.find(" - KUDO ran to completion.\r\n"), std::string::npos);
+  }
 }
 
 // The sample board comes with the totals of the contest days before
@@ -551,7 +578,7 @@ TEST(SampleBoard, KudoRunsItsDayToCompletion) {
 TEST(SampleBoard, CarriesTheTotalsKudoWouldHaveStored) {
   Tools tools;
   if (auto missing = FindTools(&tools)) {
-    if (tools.faketime.empty()) GTEST_SKIP() << *missing;
+    if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }
   TempDir scratch;
@@ -561,7 +588,7 @@ TEST(SampleBoard, CarriesTheTotalsKudoWouldHaveStored) {
   fs::remove(board + "/DATA/KUDO.DAT");
   // The contest began on 03-01; the runs of 03-02 to 03-04 score 03-01 to 03-03.
   for (const char* clock : {"1996-03-02 08:00:00", "1996-03-03 08:00:00", "1996-03-04 08:00:00"}) {
-    ASSERT_EQ(RunProgram({tools.faketime, clock, tools.kudo}, board, console), 0)
+    ASSERT_EQ(RunProgram(tools.KudoAt(clock), board, console), 0)
         << clock << "\n" << ReadHostFile(console);
   }
   const std::string stored = ReadHostFile(board + "/DATA/KUDO.DAT");

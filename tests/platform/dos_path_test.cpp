@@ -16,7 +16,7 @@ const std::map<std::string, std::vector<std::string>> kTree = {
     {"/", {"home", "srv"}},
     {"/home", {"bbs"}},
     {"/home/bbs", {"MAIN.CFG", "kudo.cfg", "data", "Msgs", "Dup"}},
-    {"/home/bbs/data", {"UserFile.dat", "net.1"}},
+    {"/home/bbs/data", {"UserFile.dat", "net.1", "caf\x82.txt"}},
     {"/home/bbs/Msgs", {"general.msg"}},
     {"/home/bbs/Dup", {"abc", "Abc", "ABC"}},
     {"/srv", {"dosc"}},
@@ -78,6 +78,10 @@ TEST(DosPath, ResolvesNamesAgainstTheHostTree) {
       // A missing last component keeps the name as written.
       {"DATA\\KUDO.DAT", 0, "/home/bbs/data/KUDO.DAT", 0},
       {"Data\\New.Txt", 0, "/home/bbs/data/New.Txt", 0},
+      // Only ASCII letters fold; code page 437 bytes above 127 match as
+      // they stand.
+      {"DATA\\CAF\x82.TXT", 0, "/home/bbs/data/caf\x82.txt", 0},
+      {"DATA\\CAF\x90.TXT", 0, "/home/bbs/data/CAF\x90.TXT", 0},
       // A missing folder on the way.
       {"NOPE\\KUDO.DAT", 0, "", kPathNotFound},
       {"DATA\\NOPE\\..\\NET.1", 0, "", kPathNotFound},

@@ -82,6 +82,9 @@ TEST(TextReader, SplitsLinesAtEveryLineEnd) {
       {"\x1A" "a\r\n", {}},
       {"a\r\x1A\nb", {"a"}},
       {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+      // Bytes above 127 are text, those whose low seven bits are a CR, an
+      // LF or a Ctrl-Z included.
+      {"\xC4\xB3\xE1\r\n\x8D\x8A\x9A\xFF\n", {"\xC4\xB3\xE1", "\x8D\x8A\x9A\xFF"}},
   };
   for (const Case& c : cases) {
     StringFile file(c.text);

@@ -54,6 +54,11 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartOfATextOnly) {
       {"inf", 0},
       {"nan", 0},
       {" -infinity", 0},
+      // Code page 437 bytes above 127 are never digits, signs or points.
+      {"12\xB3" "4", 12},
+      {"\xC4" "5", 0},
+      {"-\xFF" "5", 0},
+      {"3\xAE" "5", 3},
   };
   for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << "\"" << c.text << "\"";
 }
