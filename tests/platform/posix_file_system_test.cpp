@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "platform/error_numbers.h"
 #include "support/test_env.h"
@@ -179,6 +181,87 @@ TEST_F(PosixFileSystemTest, RemovesAndRenames) {
   EXPECT_EQ(files->Rename("KUDO.DAT", "NOPE\\KUDO.DAT"), kPathNotFound);
   EXPECT_EQ(files->Remove("KUDO.DAT"), 0);
   EXPECT_FALSE(HostFileExists(dir.File("kudo.dat")));
+}
+
+TEST_F(PosixFileSystemTest, RecordsWhatEachFailedOperationWasWorkingOn) {
+  EXPECT_EQ(files->LastFailure().number, 0);
+  WriteHostFile(dir.File("MAIN.CFG"), "cfg");
+  std::filesystem::create_directory(dir.File("DATA"));
+  struct Case {
+    std::function<int()> operation;
+    FileFailure expected;
+    std::string reasonHolds;
+  };
+  const std::string home = dir.path();
+  const Case cases[] = {
+      {[&] { return files->Open("NET.1", OpenMode::kTextRead, &file); },
+       {kFileNotFound, "open", "NET.1", home + "/NET.1", ENOENT, ""}, ""},
+      {[&] { return files->Open("BULLETIN\\KUDO.BBS", OpenMode::kOutput, &file); },
+       {kPathNotFound, "open", "BULLETIN\\KUDO.BBS", home + "/BULLETIN/KUDO.BBS", ENOENT, ""},
+       "the folder " + home + "/BULLETIN does not exist"},
+      {[&] { return files->Open("data", OpenMode::kTextRead, &file); },
+       {kPathFileAccessError, "open", "data", home + "/DATA", EISDIR, ""}, ""},
+      {[&] { return files->Open("MAIN.CFG\\NET.1", OpenMode::kTextRead, &file); },
+       {kPathNotFound, "open", "MAIN.CFG\\NET.1", home + "/MAIN.CFG/NET.1", ENOTDIR, ""},
+       home + "/MAIN.CFG is not a folder"},
+      {[&] { return files->Open("D:\\KUDO.DAT", OpenMode::kTextRead, &file); },
+       {kPathNotFound, "open", "D:\\KUDO.DAT", "", 0, ""}, "KUDO_DRIVE_D"},
+      {[&] { return files->Open("", OpenMode::kTextRead, &file); },
+       {kBadFileName, "open", "", "", 0, ""}, "empty"},
+      {[&] { return files->Remove("data\\KUDO.DAT"); },
+       {kFileNotFound, "remove", "data\\KUDO.DAT", home + "/DATA/KUDO.DAT", ENOENT, ""}, ""},
+      {[&] { return files->Rename("KUDO.TMP", "KUDO.DAT"); },
+       {kFileNotFound, "rename", "KUDO.TMP", home + "/KUDO.TMP", ENOENT, ""}, home + "/KUDO.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected.name);
+    EXPECT_EQ(c.operation(), c.expected.number);
+    const FileFailure got = files->LastFailure();
+    EXPECT_EQ(got.number, c.expected.number);
+    EXPECT_EQ(got.operation, c.expected.operation);
+    EXPECT_EQ(got.name, c.expected.name);
+    EXPECT_EQ(got.hostPath, c.expected.hostPath);
+    EXPECT_EQ(got.osError, c.expected.osError);
+    EXPECT_NE(got.reason.find(c.reasonHolds), std::string::npos) << got.reason;
+  }
+}
+
+TEST_F(PosixFileSystemTest, OpenFilesReportTheirFailuresIntoTheFileSystemsRecord) {
+  WriteHostFile(dir.File("MAIN.CFG"), "cfg");
+  ASSERT_EQ(files->Open("main.cfg", OpenMode::kBinaryRead, &file), 0);
+  EXPECT_NE(file->WriteAt(0, "x", 1), 0);
+  FileFailure got = files->LastFailure();
+  EXPECT_EQ(got.operation, "write");
+  EXPECT_EQ(got.name, "main.cfg");
+  EXPECT_EQ(got.hostPath, dir.File("MAIN.CFG"));
+  EXPECT_EQ(got.osError, EBADF);
+  EXPECT_EQ(file->Close(), 0);
+  char byte;
+  std::size_t n = 0;
+  EXPECT_EQ(file->ReadAt(0, &byte, 1, &n), kBadFileNameOrNumber);
+  EXPECT_EQ(files->LastFailure().operation, "read");
+
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(files->Open("\\DEV\\FULL", OpenMode::kOutput, &file), 0);
+  EXPECT_EQ(file->WriteAt(0, "x", 1), kDiskFull);
+  got = files->LastFailure();
+  EXPECT_EQ(got.number, kDiskFull);
+  EXPECT_EQ(got.operation, "write");
+  EXPECT_EQ(got.name, "\\DEV\\FULL");
+  EXPECT_EQ(got.hostPath, "/dev/full");
+  EXPECT_EQ(got.osError, ENOSPC);
+}
+
+TEST_F(PosixFileSystemTest, ResolvesNamesAsOpenDoesWithoutTouchingTheRecord) {
+  WriteHostFile(dir.File("data/userfile.dat"), "users");
+  EXPECT_EQ(files->Open("NOPE\\X", OpenMode::kTextRead, &file), kPathNotFound);
+  std::string path;
+  EXPECT_EQ(files->Resolve("DATA\\USERFILE.DAT", &path), 0);
+  EXPECT_EQ(path, dir.File("data/userfile.dat"));
+  EXPECT_EQ(files->Resolve("Data\\.\\..\\data\\KUDO.DAT  ", &path), 0);
+  EXPECT_EQ(path, dir.File("data/KUDO.DAT"));
+  EXPECT_EQ(files->Resolve("OTHER\\KUDO.DAT", &path), kPathNotFound);
+  EXPECT_EQ(files->LastFailure().name, "NOPE\\X");
 }
 
 TEST(DriveMapFromEnvironment, ReadsOneVariablePerLetter) {
