@@ -152,8 +152,17 @@ TEST_F(PosixFileSystemTest, ReadsPastTheEndShort) {
   EXPECT_EQ(file->ReadAt(0, buf, 1, &got), kBadFileNameOrNumber);
 }
 
-TEST_F(PosixFileSystemTest, ReadOnlyFileCannotBeOpenedForWriting) {
-  if (geteuid() == 0) GTEST_SKIP() << "root bypasses file permissions";
+// Needs an ordinary user: root may write any file.
+class PermissionFileSystemTest : public PosixFileSystemTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) {
+      GTEST_SKIP() << "root bypasses file permissions; TestUserRun runs this as an ordinary user";
+    }
+  }
+};
+
+TEST_F(PermissionFileSystemTest, ReadOnlyFileCannotBeOpenedForWriting) {
   WriteHostFile(dir.File("KUDO.DAT"), "scores");
   ASSERT_EQ(chmod(dir.File("KUDO.DAT").c_str(), 0444), 0);
   EXPECT_EQ(files->Open("KUDO.DAT", OpenMode::kBinaryReadWrite, &file), kPathFileAccessError);
