@@ -143,6 +143,7 @@ TEST_F(RootRunTest, LinksPlantedByTheBoardsAccountNeverLeadRootElsewhere) {
   const Case cases[] = {
       {"BULL/KUDO.BUL$", true},
       {"DATA/KUDO.TMP", true},
+      {"DATA/KUDO.DA$", true},  // the scratch file of KUDO.DAY
       {"BULL/FAILED.TXT", false},
       {"BULL/KUDO.BUL", false},
       {"DATA/KUDO.DAT", false},
@@ -162,13 +163,15 @@ TEST_F(RootRunTest, LinksPlantedByTheBoardsAccountNeverLeadRootElsewhere) {
     struct stat st;
     ASSERT_EQ(stat(victim.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    if (c.temporary) {
+    // A build whose runs keep no KUDO.DAY never uses its scratch name.
+    const bool used = c.name != "DATA/KUDO.DA$" || HostFileExists(home + "/DATA/KUDO.DAY");
+    if (c.temporary && used) {
       EXPECT_EQ(run.status, 0) << run.out << run.err;
       EXPECT_FALSE(fs::is_symlink(fs::symlink_status(home + "/" + c.name)));
       EXPECT_FALSE(HostFileExists(home + "/" + c.name));
       EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
       EXPECT_NE(ReadHostFile(home + "/DATA/KUDO.DAT"), oldScores);
-    } else {
+    } else if (!c.temporary) {
       EXPECT_EQ(run.status, 1) << run.out << run.err;
       EXPECT_TRUE(fs::is_symlink(fs::symlink_status(home + "/" + c.name)));
       if (c.name != "BULL/KUDO.BUL") {
