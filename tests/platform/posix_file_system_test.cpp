@@ -88,13 +88,17 @@ TEST_F(PosixFileSystemTest, OutputCreatesOrEmpties) {
   EXPECT_TRUE(HostFileExists(dir.File("BULLETIN.TXT")));
 }
 
-TEST_F(PosixFileSystemTest, CreatesFilesWithMode0666LessTheUmask) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  ASSERT_EQ(files->Open("KUDO.LOG", OpenMode::kOutput, &file), 0);
-  struct stat st;
-  ASSERT_EQ(stat(dir.File("KUDO.LOG").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+TEST_F(PosixFileSystemTest, CreatesFilesWithMode0666LessTheUmaskAndNeverWritableByOthers) {
+  const mode_t old = umask(0);
+  for (const mode_t mask : {mode_t{0}, mode_t{002}, mode_t{022}, mode_t{077}}) {
+    umask(mask);
+    const std::string name = "KUDO" + std::to_string(mask) + ".LOG";
+    ASSERT_EQ(files->Open(name, OpenMode::kOutput, &file), 0);
+    struct stat st;
+    ASSERT_EQ(stat(dir.File(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask & ~0002) << "umask " << mask;
+  }
+  umask(old);
 }
 
 TEST_F(PosixFileSystemTest, FindsNamesInAnyCaseAndCreatesThemAsWritten) {

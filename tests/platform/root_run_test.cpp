@@ -22,12 +22,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPrecious = "a root-owned file outside the board";
 
-class RootRunTest : public ::testing::Test {
+// A board in a scratch folder, and the built program run on it.
+class BoardRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root: only root can give files to the test user";
-    user = getpwnam(kTestUser);
-    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (.ci/run creates it)";
     const char* binary = std::getenv("KUDO_BINARY");
     if (binary == nullptr) GTEST_SKIP() << "KUDO_BINARY is not set (CTest sets it)";
     kudo = binary;
@@ -35,9 +33,6 @@ class RootRunTest : public ::testing::Test {
     home = top.File("board");
     outside = top.File("outside");
     fs::create_directories(outside);
-    victim = outside + "/victim";
-    WriteHostFile(victim, kPrecious);
-    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
   }
 
   // A board in the running part of a contest (whatever today's date), its
@@ -59,15 +54,6 @@ class RootRunTest : public ::testing::Test {
     oldScores = ReadHostFile(home + "/DATA/KUDO.DAT");
   }
 
-  // Gives `path` (not following a link) to the test user.
-  void GiveToUser(const std::string& path) {
-    ASSERT_EQ(lchown(path.c_str(), user->pw_uid, user->pw_gid), 0) << path;
-  }
-  void GiveTreeToUser(const std::string& folder) {
-    GiveToUser(folder);
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) GiveToUser(entry.path());
-  }
-
   // A link at `name` (relative to the board) to `target`, owned by `owner`.
   void PlantLink(const std::string& name, const std::string& target, uid_t owner, gid_t group) {
     const std::string path = home + "/" + name;
@@ -83,8 +69,33 @@ class RootRunTest : public ::testing::Test {
   }
 
   TempDir top;
+  std::string kudo, home, outside, oldScores;
+};
+
+class RootRunTest : public BoardRunTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: only root can give files to the test user";
+    user = getpwnam(kTestUser);
+    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (.ci/run creates it)";
+    BoardRunTest::SetUp();
+    if (IsSkipped()) return;
+    victim = outside + "/victim";
+    WriteHostFile(victim, kPrecious);
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+  }
+
+  // Gives `path` (not following a link) to the test user.
+  void GiveToUser(const std::string& path) {
+    ASSERT_EQ(lchown(path.c_str(), user->pw_uid, user->pw_gid), 0) << path;
+  }
+  void GiveTreeToUser(const std::string& folder) {
+    GiveToUser(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) GiveToUser(entry.path());
+  }
+
   const passwd* user = nullptr;
-  std::string kudo, home, outside, victim, oldScores;
+  std::string victim;
 };
 
 TEST_F(RootRunTest, WorksWithTheRightsOfTheBoardsOwner) {
@@ -217,6 +228,29 @@ TEST_F(RootRunTest, TheSysopsOwnLinkAtTheBulletinStillLeadsToItsTarget) {
     EXPECT_TRUE(IsNewBulletin(shown + "/KUDO.BUL"));
     EXPECT_FALSE(HostFileExists(shown + "/KUDO.BUL$"));
   }
+}
+
+// Needs an ordinary user: root writes into any folder.
+class PermissionRunTest : public BoardRunTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) {
+      GTEST_SKIP() << "root bypasses file permissions; TestUserRun runs this as an ordinary user";
+    }
+    BoardRunTest::SetUp();
+  }
+};
+
+TEST_F(PermissionRunTest, ABulletinInAFolderThatMayNotBeWrittenIsWrittenInPlace) {
+  Board board = MakeBoard();
+  (*board.kudoCfg)[8] = "FAILED.TXT";  // the failed ratio info file is created anew
+  Write(board);
+  ASSERT_EQ(chmod((home + "/BULL").c_str(), 0555), 0);
+  const ProgramResult run = RunKudo();
+  ASSERT_EQ(chmod((home + "/BULL").c_str(), 0755), 0);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
+  EXPECT_FALSE(HostFileExists(home + "/BULL/KUDO.BUL$"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -34,11 +35,19 @@ TEST(TestUserRun, PermissionCasesPassAsAnOrdinaryUser) {
   std::filesystem::copy_file("/proc/self/exe", program);
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
 
+  std::vector<std::string> environment = {"TMPDIR=" + scratch.path(), "HOME=" + scratch.path()};
+  if (const char* kudo = std::getenv("KUDO_BINARY")) {
+    const std::string copy = scratch.File("kudo");
+    std::filesystem::copy_file(kudo, copy);
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    environment.push_back("KUDO_BINARY=" + copy);
+  }
+
   const std::string name = kTestUser;
   const ProgramResult result = RunProgram(
       {setpriv, "--reuid=" + name, "--regid=" + name, "--clear-groups", "--", program,
        "--gtest_filter=Permission*"},
-      scratch.path(), {"TMPDIR=" + scratch.path(), "HOME=" + scratch.path()});
+      scratch.path(), environment);
   std::cout << result.out << result.err;
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("[  PASSED  ]"), std::string::npos);
