@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/dos_path.h"
 #include "platform/error_numbers.h"
 #include "support/test_env.h"
 
@@ -275,6 +276,56 @@ TEST_F(PosixFileSystemTest, ResolvesNamesAsOpenDoesWithoutTouchingTheRecord) {
   EXPECT_EQ(path, dir.File("data/KUDO.DAT"));
   EXPECT_EQ(files->Resolve("OTHER\\KUDO.DAT", &path), kPathNotFound);
   EXPECT_EQ(files->LastFailure().name, "NOPE\\X");
+}
+
+// The file system walks folders through open descriptors; on a real tree it
+// must come to the same host paths, and the same errors, as the DOS rules
+// over path names.
+TEST(PosixFileSystemResolve, AgreesWithTheDosRulesOnARealTree) {
+  TempDir dir;
+  for (const char* file : {"home/bbs/MAIN.CFG", "home/bbs/kudo.cfg", "home/bbs/data/UserFile.dat",
+                           "home/bbs/data/net.1", "home/bbs/Msgs/general.msg", "home/bbs/Dup/abc",
+                           "home/bbs/Dup/Abc", "home/bbs/Dup/ABC", "srv/dosc/VBBS/Data/users.dat"}) {
+    WriteHostFile(dir.File(file), "x");
+  }
+  std::filesystem::create_symlink(dir.File("srv/dosc/VBBS/Data"), dir.File("home/bbs/Linked"));
+  const FolderLister list = [](const std::string& folder, std::vector<std::string>* names) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      names->push_back(entry.path().filename().string());
+    }
+    return ec ? ec.value() : 0;
+  };
+  const EntryExists exists = [](const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+  };
+  for (int layout = 0; layout < 3; ++layout) {
+    DosPathBase base{dir.File("home/bbs"), {}};
+    base.drives['C' - 'A'] = dir.File("srv/dosc");
+    if (layout >= 1) base.drives['E' - 'A'] = dir.File("home");
+    if (layout >= 2) base.drives['F' - 'A'] = dir.File("home/bbs");
+    auto files = MakePosixFileSystem(base.currentDirectory, base.drives);
+    for (const char* name :
+         {"MAIN.CFG", "main.cfg", "KUDO.CFG", "DATA\\USERFILE.DAT", "DATA  \\NET.1   ",
+          "MSGS\\\\GENERAL.MSG", ".\\DATA\\..\\MAIN.CFG", "..\\BBS\\DATA\\NET.1", "DUP\\abc",
+          "DUP\\aBC", "Data\\New.Txt", "NOPE\\KUDO.DAT", "DATA\\NOPE\\..\\NET.1",
+          "C:\\VBBS\\DATA\\USERS.DAT", "c:\\vbbs\\data\\", "C:\\..\\..\\VBBS", "D:\\KUDO.DAT",
+          "\\BBS\\MAIN.CFG", "E:\\BBS\\DATA\\NET.1", "..\\..\\BBS", "\\MAIN.CFG",
+          "LINKED\\USERS.DAT", "LINKED\\..\\MAIN.CFG", ""}) {
+      std::string expected = "unset";
+      std::string got = "unset";
+      const int expectedRc = ResolveDosPath(name, base, list, exists, &expected);
+      EXPECT_EQ(files->Resolve(name, &got), expectedRc) << name << ", layout " << layout;
+      if (expectedRc == 0) {
+        EXPECT_EQ(got, expected) << name << ", layout " << layout;
+      }
+    }
+    // A file where a folder should be stops the walk, as it stops Open;
+    // the rules over path names leave that to the open.
+    std::string got;
+    EXPECT_EQ(files->Resolve("MAIN.CFG\\NET.1", &got), kPathNotFound);
+  }
 }
 
 TEST(DriveMapFromEnvironment, ReadsOneVariablePerLetter) {
