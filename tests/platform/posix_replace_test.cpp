@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/error_numbers.h"
@@ -178,6 +179,22 @@ class PermissionReplaceTest : public PosixReplaceTest {
     }
   }
 };
+
+TEST_F(PermissionReplaceTest, KeepsModeAndAGroupTheUserIsIn) {
+  gid_t groups[64];
+  const int n = getgroups(64, groups);
+  const gid_t* other = std::find_if(groups, groups + std::max(n, 0), [](gid_t g) { return g != getegid(); });
+  if (other == groups + std::max(n, 0)) GTEST_SKIP() << "this user is in no group but its own";
+  ScopedUmask mask(077);
+  WriteHostFile(dir.File("KUDO.BUL"), "old standings");
+  ASSERT_EQ(chown(dir.File("KUDO.BUL").c_str(), static_cast<uid_t>(-1), *other), 0);
+  ASSERT_EQ(chmod(dir.File("KUDO.BUL").c_str(), 0640), 0);
+  ASSERT_EQ(ReplaceWith("KUDO.BUL", "KUDO.BUL$", "new standings"), 0);
+  const struct stat st = Stat(dir.File("KUDO.BUL"));
+  EXPECT_EQ(st.st_gid, *other);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadHostFile(dir.File("KUDO.BUL")), "new standings");
+}
 
 TEST_F(PermissionReplaceTest, AFolderThatMayNotBeWrittenGetsTheFileWrittenInPlace) {
   WriteHostFile(dir.File("shown/KUDO.BUL"), "old standings, the longer text");

@@ -10,12 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "support/test_env.h"
 
 namespace kudo::test {
 namespace {
+
+// A supplementary group for the test user, for a file whose group it keeps.
+constexpr gid_t kOtherGroup = 4242;
 
 TEST(TestUserRun, PermissionCasesPassAsAnOrdinaryUser) {
   if (geteuid() != 0) GTEST_SKIP() << "not root: the permission cases ran as this user";
@@ -45,7 +50,7 @@ TEST(TestUserRun, PermissionCasesPassAsAnOrdinaryUser) {
 
   const std::string name = kTestUser;
   const ProgramResult result = RunProgram(
-      {setpriv, "--reuid=" + name, "--regid=" + name, "--clear-groups", "--", program,
+      {setpriv, "--reuid=" + name, "--regid=" + name, "--groups=" + std::to_string(kOtherGroup), "--", program,
        "--gtest_filter=Permission*"},
       scratch.path(), environment);
   std::cout << result.out << result.err;
