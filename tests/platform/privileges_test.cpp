@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
 
 namespace kudo {

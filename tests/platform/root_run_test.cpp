@@ -11,7 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 
