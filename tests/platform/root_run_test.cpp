@@ -136,6 +136,7 @@ TEST_F(RootRunTest, StopsHavingTouchedNothingWhenTheRightsCannotBeTaken) {
   // Root without the capabilities to change its IDs.
   const ProgramResult run =
       RunProgram({setpriv, "--inh-caps=-all", "--bounding-set=-all", "--", kudo}, home, {"TZ=UTC"});
+  if (run.err.rfind("setpriv:", 0) == 0) GTEST_SKIP() << "setpriv cannot drop capabilities here: " << run.err;
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_NE(run.err.find("kudo: cannot take the rights of " + std::string(kTestUser)), std::string::npos)
       << run.err;
