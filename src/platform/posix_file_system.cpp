@@ -156,6 +156,10 @@ int LockAndEmpty(int fd, const char** step) {
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return errno;
   *step = "open";
+  // Only a regular file has a length to cut; a device (a log linked to
+  // /dev/null) is written as it is, as O_TRUNC would leave it.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return 0;
   do {
     rc = ftruncate(fd, 0);
   } while (rc != 0 && errno == EINTR);
