@@ -244,12 +244,14 @@ class TemporaryReplacement final : public Replacement {
 };
 
 // A replacement written straight into the file, for a file with several
-// names or in a folder where no temporary file may be made. Commit cuts the
-// file to the end of what was written and syncs it; until then, and after a
-// crash, the file holds new bytes over old ones.
+// names, a file in a folder where no temporary file may be made, or a
+// device. Commit cuts a regular file to the end of what was written and
+// syncs it; until then, and after a crash, the file holds new bytes over
+// old ones.
 class InPlaceReplacement final : public Replacement {
  public:
-  explicit InPlaceReplacement(std::unique_ptr<PosixFile> file) : file_(std::move(file)) {}
+  InPlaceReplacement(std::unique_ptr<PosixFile> file, bool regular)
+      : file_(std::move(file)), regular_(regular) {}
 
   int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
@@ -274,7 +276,7 @@ class InPlaceReplacement final : public Replacement {
   }
   int Commit() override {
     if (!file_) return kBadFileNameOrNumber;
-    int rc = file_->Truncate(end_);
+    int rc = regular_ ? file_->Truncate(end_) : kNoError;
     if (rc == kNoError) rc = file_->Sync();
     const int closed = file_->Close();
     file_.reset();
@@ -289,6 +291,7 @@ class InPlaceReplacement final : public Replacement {
 
  private:
   std::unique_ptr<PosixFile> file_;
+  bool regular_;
   std::int64_t end_ = 0;
 };
 
@@ -449,7 +452,11 @@ class PosixFileSystem : public FileSystem {
     if (exists && S_ISDIR(old.st_mode)) {
       return Record(&failure_, kPathFileAccessError, "open", name, at.hostPath, EISDIR);
     }
-    if (exists && old.st_nlink > 1) return ReplaceInPlace(name, at.hostPath, folder, target, file);
+    // A device (a bulletin linked to /dev/null) is written as it is: a
+    // rename would put a plain file in its place.
+    if (exists && (old.st_nlink > 1 || !S_ISREG(old.st_mode))) {
+      return ReplaceInPlace(name, at.hostPath, folder, target, S_ISREG(old.st_mode), file);
+    }
 
     DosPathPlan plan;
     if (PlanDosPath(temporaryName, base_, &plan) != kNoError || plan.components.empty()) {
@@ -477,7 +484,7 @@ class PosixFileSystem : public FileSystem {
       const int error = errno;
       if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
         // The folder may not be written, but the file may be.
-        if (ReplaceInPlace(name, at.hostPath, folder, target, file) == kNoError) return kNoError;
+        if (ReplaceInPlace(name, at.hostPath, folder, target, true, file) == kNoError) return kNoError;
       }
       return Record(&failure_, ErrorNumberFromOs(error), "create", temporaryName, scratchPath, error);
     }
@@ -508,11 +515,12 @@ class PosixFileSystem : public FileSystem {
 
  private:
   int ReplaceInPlace(std::string_view name, const std::string& hostPath, const HeldFolder& folder,
-                     const std::string& target, std::unique_ptr<Replacement>* file) {
-    const int fd = OpenAt(folder.get(), target, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+                     const std::string& target, bool regular, std::unique_ptr<Replacement>* file) {
+    const int access = regular ? O_RDWR : O_WRONLY;
+    const int fd = OpenAt(folder.get(), target, access | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return Record(&failure_, ErrorNumberFromOs(errno), "open", name, hostPath, errno);
     *file = std::make_unique<InPlaceReplacement>(
-        std::make_unique<PosixFile>(fd, &failure_, std::string(name), hostPath));
+        std::make_unique<PosixFile>(fd, &failure_, std::string(name), hostPath), regular);
     return kNoError;
   }
 

@@ -136,6 +136,19 @@ TEST_F(PosixReplaceTest, AHardLinkedFileIsWrittenInPlaceUnderEveryName) {
   }
 }
 
+TEST_F(PosixReplaceTest, ADeviceIsWrittenAsItIsNeverRenamedOver) {
+  struct stat before;
+  if (stat("/dev/null", &before) != 0 || !S_ISCHR(before.st_mode)) GTEST_SKIP() << "no /dev/null";
+  std::filesystem::create_symlink("/dev/null", dir.File("KUDO.BUL"));
+  ASSERT_EQ(ReplaceWith("KUDO.BUL", "KUDO.BUL$", "new standings"), 0);
+  struct stat after;
+  ASSERT_EQ(stat("/dev/null", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_FALSE(HostFileExists("/dev/KUDO.BUL$"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("KUDO.BUL")));
+}
+
 TEST_F(PosixReplaceTest, ALeftoverScratchEntryIsRemovedAsAnEntry) {
   const std::string victim = dir.File("elsewhere/victim");
   WriteHostFile(victim, "not to be touched");
