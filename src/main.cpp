@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix_file_system.h"
+#include "platform/privileges.h"
 #include "platform/screen_model.h"
 #include "platform/system_clock.h"
 #include "run/command_line.h"
@@ -27,6 +29,11 @@ int main(int argc, char** argv) {
       return 2;
     case kudo::CommandLine::Action::kRun:
       break;
+  }
+  // Before anything is opened: a run as root takes the board owner's rights.
+  if (std::string why; !kudo::TakeBoardOwnersRights(".", &why)) {
+    std::fprintf(stderr, "kudo: %s\n", why.c_str());
+    return 1;
   }
   kudo::RunOptions options;
   options.dryRun = line.dryRun;

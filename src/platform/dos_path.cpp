@@ -108,8 +108,7 @@ int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderL
   return ResolveDosPath(name, base, list, EntryExists(), hostPath);
 }
 
-int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
-                   const EntryExists& exists, std::string* hostPath) {
+int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* plan) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return kBadFileName;
 
   std::string_view rest = name;
@@ -134,43 +133,55 @@ int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderL
   }
 
   const bool rooted = !rest.empty() && IsSeparator(rest[0]);
-  Location at;
+  DosPathPlan made;
   if (driveRoot && driveRoot != currentRoot) {
-    at.root = *driveRoot;  // another drive: its current directory is its root
+    made.root = *driveRoot;  // another drive: its current directory is its root
   } else if (rooted) {
-    at.root = currentRoot.value_or("/");
+    made.root = currentRoot.value_or("/");
   } else if (currentRoot) {
-    at.root = *currentRoot;
-    at.parts = Split(std::string_view(cwd).substr(currentRoot->size()), false);
+    made.root = *currentRoot;
+    made.start = Split(std::string_view(cwd).substr(currentRoot->size()), false);
   } else if (!cwd.empty() && cwd[0] == '/') {
-    at.root = "/";
-    at.parts = Split(cwd, false);
+    made.root = "/";
+    made.start = Split(cwd, false);
   } else {
-    at.root = cwd.empty() ? "." : cwd;
+    made.root = cwd.empty() ? "." : cwd;
   }
+  made.components = Split(rest, true);
+  *plan = std::move(made);
+  return kNoError;
+}
 
-  const std::vector<std::string> parts = Split(rest, true);
+const std::string* MatchDosComponent(const std::vector<std::string>& names, const std::string& part) {
+  if (std::find(names.begin(), names.end(), part) != names.end()) return &part;
+  const std::string* best = nullptr;
+  for (const std::string& entry : names) {
+    if (EqualIgnoringCase(entry, part) && (best == nullptr || entry < *best)) best = &entry;
+  }
+  return best;
+}
+
+int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
+                   const EntryExists& exists, std::string* hostPath) {
+  DosPathPlan plan;
+  if (const int rc = PlanDosPath(name, base, &plan); rc != kNoError) return rc;
+  Location at{plan.root, plan.start};
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
+  for (std::size_t i = 0; i < plan.components.size(); ++i) {
+    const std::string& part = plan.components[i];
     if (part == ".") continue;
     if (part == "..") {
       if (!at.parts.empty()) at.parts.pop_back();
       continue;
     }
-    const bool last = i + 1 == parts.size();
+    const bool last = i + 1 == plan.components.size();
     names.clear();
     std::string chosen = part;
     const std::string folder = at.Path();
     const bool asWritten = exists && exists(ChildPath(folder, part));
-    if (!asWritten && list(folder, &names) == 0 &&
-        std::find(names.begin(), names.end(), part) == names.end()) {
-      const std::string* best = nullptr;
-      for (const std::string& entry : names) {
-        if (EqualIgnoringCase(entry, part) && (best == nullptr || entry < *best)) best = &entry;
-      }
-      if (best != nullptr) {
-        chosen = *best;
+    if (!asWritten && list(folder, &names) == 0) {
+      if (const std::string* match = MatchDosComponent(names, part)) {
+        chosen = *match;
       } else if (!last) {
         return kPathNotFound;
       }

@@ -49,4 +49,24 @@ int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderL
 int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
                    std::string* hostPath);
 
+// The two halves of ResolveDosPath, for a caller that walks the host folders
+// itself (the real file system walks them through open folders).
+//
+// Where a DOS name starts and what it then goes through: `root` is the host
+// folder that ".." never climbs above, `start` the host components below it
+// that lead to the starting folder (taken as written), and `components` the
+// name's own components in order, "." and ".." included, each to be matched
+// as MatchDosComponent says. Returns 0, 64 or 76 as ResolveDosPath does.
+struct DosPathPlan {
+  std::string root;
+  std::vector<std::string> start;
+  std::vector<std::string> components;
+};
+int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* plan);
+
+// The entry of a folder holding `names` that the DOS component `part`
+// stands for: `part` itself when present, else the first entry in byte order
+// equal to it ignoring ASCII case; nullptr when there is none.
+const std::string* MatchDosComponent(const std::vector<std::string>& names, const std::string& part);
+
 }  // namespace kudo

@@ -18,6 +18,7 @@ int ErrorNumberFromOs(int osError, OsErrorPlace place) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ELOOP:  // a symbolic link where none may be followed
       return kPathFileAccessError;
     case ENOSPC:
     case EDQUOT:

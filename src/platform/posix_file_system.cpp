@@ -1,11 +1,11 @@
 #include "platform/posix_file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -13,6 +13,8 @@
 
 #include "platform/dos_path.h"
 #include "platform/error_numbers.h"
+#include "platform/folder_sync.h"
+#include "platform/folder_walk.h"
 #include "platform/os_error.h"
 
 namespace kudo {
@@ -22,54 +24,40 @@ static_assert(sizeof(off_t) == 8, "off_t must be 64-bit");
 
 namespace {
 
-int ListFolder(const std::string& folder, std::vector<std::string>* names) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return errno;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view entryName = entry->d_name;
-    if (entryName != "." && entryName != "..") names->emplace_back(entryName);
-  }
-  closedir(dir);
-  return error;
+// Files are created 0666 less the umask, and never writable by others, even
+// under a umask of 0.
+constexpr mode_t kNewFileMode = 0664;
+
+// Records a failure in a file system's record and returns its number.
+int Record(FileFailure* record, int number, std::string_view operation, std::string_view name,
+           std::string hostPath, int osError, std::string reason = {}) {
+  *record = FileFailure{number, std::string(operation), std::string(name), std::move(hostPath),
+                        osError, std::move(reason)};
+  return number;
 }
 
-bool EntryExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+std::string ChildPath(const std::string& folder, const std::string& entry) {
+  if (entry == ".") return folder;
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += entry;
+  return path;
 }
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+int OpenAt(int folder, const std::string& name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = openat(folder, name.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The error number for an operation on `path` that failed with errno
-// `error`: a missing entry is a missing file when its folder exists, and a
-// missing folder otherwise.
-int ErrorFor(int error, const std::string& path) {
-  if (error == ENOENT && !IsFolder(ParentOf(path))) {
-    return ErrorNumberFromOs(error, OsErrorPlace::kFolder);
-  }
-  return ErrorNumberFromOs(error, OsErrorPlace::kFile);
-}
-
+// An open file of the real file system. Its failures go to the record of
+// the file system that opened it, which must outlive it.
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, FileFailure* record, std::string name, std::string hostPath)
+      : fd_(fd), record_(record), name_(std::move(name)), hostPath_(std::move(hostPath)) {}
   ~PosixFile() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -78,14 +66,14 @@ class PosixFile : public File {
 
   int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
-    if (fd_ < 0) return kBadFileNameOrNumber;
-    if (offset < 0) return kBadRecordNumber;
+    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "read", 0, "the file is closed");
+    if (offset < 0) return Fail(kBadRecordNumber, "read", 0, "a negative position");
     char* out = static_cast<char*>(buf);
     while (*got < n) {
       const ssize_t r = pread(fd_, out + *got, n - *got, static_cast<off_t>(offset + *got));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return ErrorNumberFromOs(errno);
+        return Fail(ErrorNumberFromOs(errno), "read", errno);
       }
       if (r == 0) break;  // end of file
       *got += static_cast<std::size_t>(r);
@@ -94,39 +82,37 @@ class PosixFile : public File {
   }
 
   int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (fd_ < 0) return kBadFileNameOrNumber;
-    if (offset < 0) return kBadRecordNumber;
+    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "write", 0, "the file is closed");
+    if (offset < 0) return Fail(kBadRecordNumber, "write", 0, "a negative position");
     const char* in = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < n) {
       const ssize_t r = pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return ErrorNumberFromOs(errno);
+        return Fail(ErrorNumberFromOs(errno), "write", errno);
       }
-      if (r == 0) return kDeviceIoError;  // no progress: never loop forever
+      // No progress: never loop forever.
+      if (r == 0) return Fail(kDeviceIoError, "write", 0, "the system wrote nothing");
       done += static_cast<std::size_t>(r);
     }
     return kNoError;
   }
 
   int Length(std::int64_t* length) override {
-    if (fd_ < 0) return kBadFileNameOrNumber;
+    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "length", 0, "the file is closed");
     struct stat st;
-    if (fstat(fd_, &st) != 0) return ErrorNumberFromOs(errno);
+    if (fstat(fd_, &st) != 0) return Fail(ErrorNumberFromOs(errno), "length", errno);
     *length = st.st_size;
     return kNoError;
   }
 
   int Sync() override {
-    if (fd_ < 0) return kBadFileNameOrNumber;
-    while (fsync(fd_) != 0) {
-      if (errno == EINTR) continue;
-      // A device or pipe that cannot be synchronised holds nothing to sync.
-      if (errno == EINVAL || errno == EROFS) return kNoError;
-      return ErrorNumberFromOs(errno);
-    }
-    return kNoError;
+    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "sync", 0, "the file is closed");
+    const int error = FsyncRetryingInterrupts(fd_, ::fsync);
+    // A device or pipe that cannot be synchronised holds nothing to sync.
+    if (error == 0 || error == EINVAL || error == EROFS) return kNoError;
+    return Fail(ErrorNumberFromOs(error), "sync", error);
   }
 
   int Close() override {
@@ -134,35 +120,233 @@ class PosixFile : public File {
     const int rc = close(fd_);
     fd_ = -1;
     // After EINTR the descriptor is released on Linux; it must not be retried.
-    if (rc != 0 && errno != EINTR) return ErrorNumberFromOs(errno);
+    if (rc != 0 && errno != EINTR) return Fail(ErrorNumberFromOs(errno), "close", errno);
     return kNoError;
   }
 
+  // Cuts the file to `length` bytes.
+  int Truncate(std::int64_t length) {
+    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "write", 0, "the file is closed");
+    int rc;
+    do {
+      rc = ftruncate(fd_, static_cast<off_t>(length));
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return Fail(ErrorNumberFromOs(errno), "write", errno, "cutting it to its new length");
+    return kNoError;
+  }
+
+  int Fail(int number, std::string_view operation, int osError, std::string reason = {}) {
+    return Record(record_, number, operation, name_, hostPath_, osError, std::move(reason));
+  }
+
+  const std::string& name() const { return name_; }
+  const std::string& hostPath() const { return hostPath_; }
+
  private:
   int fd_;
+  FileFailure* record_;
+  std::string name_;
+  std::string hostPath_;
 };
 
 // Takes the exclusive advisory lock of kLockedOutput, then empties the file.
-int LockAndEmpty(int fd) {
+// Returns 0 or the errno value; EWOULDBLOCK when another process holds it.
+int LockAndEmpty(int fd, const char** step) {
   int rc;
+  *step = "lock";
   do {
     rc = flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return errno == EWOULDBLOCK ? kFileAlreadyOpen : ErrorNumberFromOs(errno);
+  if (rc != 0) return errno;
+  *step = "open";
+  // Only a regular file has a length to cut; a device (a log linked to
+  // /dev/null) is written as it is, as O_TRUNC would leave it.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return 0;
   do {
     rc = ftruncate(fd, 0);
   } while (rc != 0 && errno == EINTR);
-  return rc != 0 ? ErrorNumberFromOs(errno) : kNoError;
+  return rc != 0 ? errno : 0;
 }
+
+// A replacement written to a temporary file in the file's folder, given the
+// old file's mode and owner, and renamed over the file on Commit.
+class TemporaryReplacement final : public Replacement {
+ public:
+  TemporaryReplacement(std::unique_ptr<PosixFile> scratch, HeldFolder folder, std::string scratchEntry,
+                       std::string targetEntry, std::string name, std::string targetPath,
+                       FileFailure* record)
+      : scratch_(std::move(scratch)),
+        folder_(std::move(folder)),
+        scratchEntry_(std::move(scratchEntry)),
+        targetEntry_(std::move(targetEntry)),
+        name_(std::move(name)),
+        targetPath_(std::move(targetPath)),
+        record_(record) {}
+  ~TemporaryReplacement() override { Close(); }
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    return scratch_->ReadAt(offset, buf, n, got);
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    return scratch_->WriteAt(offset, data, n);
+  }
+  int Length(std::int64_t* length) override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    return scratch_->Length(length);
+  }
+  int Sync() override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    return scratch_->Sync();
+  }
+
+  int Commit() override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    int rc = scratch_->Sync();
+    const int closed = scratch_->Close();
+    if (rc == kNoError) rc = closed;
+    if (rc == kNoError) {
+      if (renameat(folder_.get(), scratchEntry_.c_str(), folder_.get(), targetEntry_.c_str()) != 0) {
+        rc = Record(record_, ErrorNumberFromOs(errno), "rename", name_, targetPath_, errno,
+                    "renaming " + scratch_->hostPath() + " over it");
+      } else {
+        scratch_.reset();
+        if (const int error = SyncFolder(folder_.get()); error != 0) {
+          return Record(record_, ErrorNumberFromOs(error), "sync", name_, targetPath_, error,
+                        "syncing its folder " + folder_.path);
+        }
+        return kNoError;
+      }
+    }
+    Discard();
+    return rc;
+  }
+
+  int Close() override {
+    if (!scratch_) return kNoError;
+    const int rc = scratch_->Close();
+    Discard();
+    return rc;
+  }
+
+ private:
+  void Discard() {
+    unlinkat(folder_.get(), scratchEntry_.c_str(), 0);
+    scratch_.reset();
+  }
+
+  std::unique_ptr<PosixFile> scratch_;
+  HeldFolder folder_;
+  std::string scratchEntry_;
+  std::string targetEntry_;
+  std::string name_;
+  std::string targetPath_;
+  FileFailure* record_;
+};
+
+// A replacement written straight into the file, for a file with several
+// names, a file in a folder where no temporary file may be made, or a
+// device. Commit cuts a regular file to the end of what was written and
+// syncs it; until then, and after a crash, the file holds new bytes over
+// old ones.
+class InPlaceReplacement final : public Replacement {
+ public:
+  InPlaceReplacement(std::unique_ptr<PosixFile> file, bool regular)
+      : file_(std::move(file)), regular_(regular) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (!file_) return kBadFileNameOrNumber;
+    if (offset >= end_) return file_->ReadAt(offset, buf, 0, got);
+    return file_->ReadAt(offset, buf, std::min<std::int64_t>(n, end_ - offset), got);
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (!file_) return kBadFileNameOrNumber;
+    const int rc = file_->WriteAt(offset, data, n);
+    if (rc == kNoError) end_ = std::max(end_, offset + static_cast<std::int64_t>(n));
+    return rc;
+  }
+  int Length(std::int64_t* length) override {
+    if (!file_) return kBadFileNameOrNumber;
+    *length = end_;
+    return kNoError;
+  }
+  int Sync() override {
+    if (!file_) return kBadFileNameOrNumber;
+    return file_->Sync();
+  }
+  int Commit() override {
+    if (!file_) return kBadFileNameOrNumber;
+    int rc = regular_ ? file_->Truncate(end_) : kNoError;
+    if (rc == kNoError) rc = file_->Sync();
+    const int closed = file_->Close();
+    file_.reset();
+    return rc != kNoError ? rc : closed;
+  }
+  int Close() override {
+    if (!file_) return kNoError;
+    const int rc = file_->Close();
+    file_.reset();
+    return rc;
+  }
+
+ private:
+  std::unique_ptr<PosixFile> file_;
+  bool regular_;
+  std::int64_t end_ = 0;
+};
+
+bool InGroup(gid_t group) {
+  if (group == getegid()) return true;
+  const int n = getgroups(0, nullptr);
+  if (n <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(n));
+  const int got = getgroups(n, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// Gives a new file the permission bits of the file it replaces, and its
+// owner and group as far as the process may set them (root: both; others:
+// a group they are in). Returns 0 or the errno value.
+int TakeModeAndOwner(int fd, const struct stat& old) {
+  if (geteuid() == 0) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // A file system that refuses (root squashed over NFS) keeps ours.
+    }
+  } else if (InGroup(old.st_gid)) {
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // As above: the group stays ours.
+    }
+  }
+  return fchmod(fd, old.st_mode & 0777) != 0 ? errno : 0;
+}
+
+// What a DOS name came to: the folder holding its last component (held
+// open), that component's entry name there, and the host path as written.
+struct Located {
+  HeldFolder folder;
+  std::string entry;
+  std::string hostPath;
+};
 
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(DosPathBase base) : base_(std::move(base)) {}
+  explicit PosixFileSystem(DosPathBase base) : base_(std::move(base)), walker_(geteuid()) {}
 
   int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
-    std::string path;
-    if (const int rc = Resolve(name, &path); rc != kNoError) return rc;
-    int flags = O_CLOEXEC | O_NOCTTY;
+    Located at;
+    WalkFailure walk;
+    if (const int rc = Locate(name, &at, &walk); rc != kNoError) {
+      return RecordWalk(rc, "open", name, at.hostPath, walk);
+    }
+    HeldFolder folder;
+    std::string entry;
+    if (const int error = walker_.FollowEntry(at.folder, at.entry, &folder, &entry, &walk)) {
+      return RecordWalk(ErrorNumberFromOs(error), "open", name, at.hostPath, walk);
+    }
+    int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     switch (mode) {
       case OpenMode::kBinaryRead:
         flags |= O_RDONLY | O_CREAT;
@@ -180,72 +364,288 @@ class PosixFileSystem : public FileSystem {
         flags |= O_WRONLY | O_CREAT;  // emptied once the lock is held
         break;
     }
-    int fd;
-    do {
-      fd = open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return ErrorFor(errno, path);
     struct stat st;
-    if (fstat(fd, &st) != 0) {
+    const bool creating = (flags & O_CREAT) != 0 &&
+                          fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                          errno == ENOENT;
+    const char* operation = creating ? "create" : "open";
+    const int fd = OpenAt(folder.get(), entry, flags, kNewFileMode);
+    if (fd < 0) {
       const int error = errno;
-      close(fd);
-      return ErrorNumberFromOs(error);
+      std::string reason;
+      if (error == ELOOP) reason = ChildPath(folder.path, entry) + " became a symbolic link as it was opened";
+      return Record(&failure_, ErrorNumberFromOs(error), operation, name, at.hostPath, error,
+                    std::move(reason));
     }
-    if (S_ISDIR(st.st_mode)) {
-      close(fd);
-      return kPathFileAccessError;
-    }
+    auto opened = std::make_unique<PosixFile>(fd, &failure_, std::string(name), at.hostPath);
+    if (fstat(fd, &st) != 0) return opened->Fail(ErrorNumberFromOs(errno), operation, errno);
+    if (S_ISDIR(st.st_mode)) return opened->Fail(kPathFileAccessError, operation, EISDIR);
     if (mode == OpenMode::kLockedOutput) {
-      if (const int rc = LockAndEmpty(fd); rc != kNoError) {
-        close(fd);
-        return rc;
+      const char* step = "lock";
+      if (const int error = LockAndEmpty(fd, &step); error != 0) {
+        if (error == EWOULDBLOCK) {
+          return opened->Fail(kFileAlreadyOpen, "lock", error, "another process holds its lock");
+        }
+        return opened->Fail(ErrorNumberFromOs(error), step, error);
       }
     }
-    *file = std::make_unique<PosixFile>(fd);
+    *file = std::move(opened);
     return kNoError;
   }
 
   int Remove(std::string_view name) override {
-    std::string path;
-    if (const int rc = Resolve(name, &path); rc != kNoError) return rc;
-    if (unlink(path.c_str()) != 0) return ErrorFor(errno, path);
+    Located at;
+    WalkFailure walk;
+    if (const int rc = Locate(name, &at, &walk); rc != kNoError) {
+      return RecordWalk(rc, "remove", name, at.hostPath, walk);
+    }
+    if (unlinkat(at.folder.get(), at.entry.c_str(), 0) != 0) {
+      return Record(&failure_, ErrorNumberFromOs(errno), "remove", name, at.hostPath, errno);
+    }
     return kNoError;
   }
 
   int Rename(std::string_view from, std::string_view to) override {
-    std::string fromPath;
-    std::string toPath;
-    if (const int rc = Resolve(from, &fromPath); rc != kNoError) return rc;
-    if (const int rc = Resolve(to, &toPath); rc != kNoError) return rc;
-    if (rename(fromPath.c_str(), toPath.c_str()) != 0) {
-      const int error = errno;
-      const int number = ErrorFor(error, fromPath);
-      return number == kFileNotFound ? ErrorFor(error, toPath) : number;
+    Located source;
+    Located target;
+    WalkFailure walk;
+    if (const int rc = Locate(from, &source, &walk); rc != kNoError) {
+      return RecordWalk(rc, "rename", from, source.hostPath, walk);
     }
-    return SyncFolder(ParentOf(toPath));
+    if (const int rc = Locate(to, &target, &walk); rc != kNoError) {
+      return RecordWalk(rc, "rename", to, target.hostPath, walk);
+    }
+    if (renameat(source.folder.get(), source.entry.c_str(), target.folder.get(),
+                 target.entry.c_str()) != 0) {
+      return Record(&failure_, ErrorNumberFromOs(errno), "rename", from, source.hostPath, errno,
+                    "renaming it to " + target.hostPath);
+    }
+    if (const int error = SyncFolder(target.folder.get()); error != 0) {
+      return Record(&failure_, ErrorNumberFromOs(error), "sync", to, target.hostPath, error,
+                    "syncing its folder " + target.folder.path);
+    }
+    return kNoError;
   }
+
+  // The file's own name, or the file a symbolic link there leads to (when
+  // the link may be followed), is replaced: by a temporary file in its
+  // folder that takes its mode and owner and is renamed over it, or, for a
+  // file with several names or in a folder where the temporary file may not
+  // be made, by writing it in place. The temporary file is the last
+  // component of `temporaryName`, created in the folder of the file that is
+  // replaced; a leftover entry of that name is removed first.
+  int Replace(std::string_view name, std::string_view temporaryName,
+              std::unique_ptr<Replacement>* file) override {
+    Located at;
+    WalkFailure walk;
+    if (const int rc = Locate(name, &at, &walk); rc != kNoError) {
+      return RecordWalk(rc, "open", name, at.hostPath, walk);
+    }
+    HeldFolder folder;
+    std::string target;
+    if (const int error = walker_.FollowEntry(at.folder, at.entry, &folder, &target, &walk)) {
+      return RecordWalk(ErrorNumberFromOs(error), "open", name, at.hostPath, walk);
+    }
+    struct stat old;
+    bool exists = true;
+    if (fstatat(folder.get(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return Record(&failure_, ErrorNumberFromOs(errno), "open", name, at.hostPath, errno);
+      exists = false;
+    }
+    if (exists && S_ISDIR(old.st_mode)) {
+      return Record(&failure_, kPathFileAccessError, "open", name, at.hostPath, EISDIR);
+    }
+    // A device (a bulletin linked to /dev/null) is written as it is: a
+    // rename would put a plain file in its place.
+    if (exists && (old.st_nlink > 1 || !S_ISREG(old.st_mode))) {
+      return ReplaceInPlace(name, at.hostPath, folder, target, S_ISREG(old.st_mode), file);
+    }
+
+    DosPathPlan plan;
+    if (PlanDosPath(temporaryName, base_, &plan) != kNoError || plan.components.empty()) {
+      return Record(&failure_, kBadFileName, "create", temporaryName, "", 0, "not a file name");
+    }
+    const std::string scratchEntry = Match(folder, plan.components.back());
+    const std::string scratchPath = ChildPath(folder.path, scratchEntry);
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    const mode_t mode = exists ? 0600 : kNewFileMode;
+    int fd = OpenAt(folder.get(), scratchEntry, flags, mode);
+    if (fd < 0 && errno == EEXIST) {
+      // A crashed run's file, or anything planted there: the entry goes
+      // (removing a link never touches its target), then one more try.
+      if (unlinkat(folder.get(), scratchEntry.c_str(), 0) != 0 && errno != ENOENT) {
+        return Record(&failure_, ErrorNumberFromOs(errno), "remove", temporaryName, scratchPath,
+                      errno, "an entry left there by another run cannot be removed");
+      }
+      fd = OpenAt(folder.get(), scratchEntry, flags, mode);
+      if (fd < 0 && errno == EEXIST) {
+        return Record(&failure_, kFileAlreadyExists, "create", temporaryName, scratchPath, EEXIST,
+                      "something was made there again as soon as it was removed");
+      }
+    }
+    if (fd < 0) {
+      const int error = errno;
+      if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
+        // The folder may not be written, but the file may be.
+        if (ReplaceInPlace(name, at.hostPath, folder, target, true, file) == kNoError) return kNoError;
+      }
+      return Record(&failure_, ErrorNumberFromOs(error), "create", temporaryName, scratchPath, error);
+    }
+    auto scratch = std::make_unique<PosixFile>(fd, &failure_, std::string(temporaryName), scratchPath);
+    if (exists) {
+      if (const int error = TakeModeAndOwner(fd, old); error != 0) {
+        scratch->Fail(ErrorNumberFromOs(error), "create", error, "giving it the mode of " + at.hostPath);
+        scratch.reset();
+        unlinkat(folder.get(), scratchEntry.c_str(), 0);
+        return failure_.number;
+      }
+    }
+    *file = std::make_unique<TemporaryReplacement>(std::move(scratch), folder, scratchEntry, target,
+                                                   std::string(name), ChildPath(folder.path, target),
+                                                   &failure_);
+    return kNoError;
+  }
+
+  int Resolve(std::string_view name, std::string* hostPath) override {
+    Located at;
+    WalkFailure walk;
+    if (const int rc = Locate(name, &at, &walk); rc != kNoError) return rc;
+    *hostPath = at.hostPath;
+    return kNoError;
+  }
+
+  FileFailure LastFailure() const override { return failure_; }
 
  private:
-  int Resolve(std::string_view name, std::string* path) const {
-    return ResolveDosPath(name, base_, ListFolder, EntryExists, path);
+  int ReplaceInPlace(std::string_view name, const std::string& hostPath, const HeldFolder& folder,
+                     const std::string& target, bool regular, std::unique_ptr<Replacement>* file) {
+    const int access = regular ? O_RDWR : O_WRONLY;
+    const int fd = OpenAt(folder.get(), target, access | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return Record(&failure_, ErrorNumberFromOs(errno), "open", name, hostPath, errno);
+    *file = std::make_unique<InPlaceReplacement>(
+        std::make_unique<PosixFile>(fd, &failure_, std::string(name), hostPath), regular);
+    return kNoError;
   }
 
-  // Makes a rename durable. A folder that cannot be opened or does not
-  // support syncing is left as it is; only a real I/O failure is reported.
-  static int SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return kNoError;
-    int rc;
-    do {
-      rc = fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    const int error = rc != 0 ? errno : 0;
-    close(fd);
-    return error == EIO || error == ENOSPC || error == EDQUOT ? ErrorNumberFromOs(error)
-                                                              : kNoError;
+  // The entry of `folder` that the DOS component `part` stands for: itself
+  // when it exists as written, else a match in another case, else itself.
+  static std::string Match(const HeldFolder& folder, const std::string& part) {
+    struct stat st;
+    if (fstatat(folder.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return part;
+    std::vector<std::string> names;
+    if (ListHeldFolder(folder, &names) != 0) return part;
+    const std::string* match = MatchDosComponent(names, part);
+    return match != nullptr ? *match : part;
+  }
+
+  static bool Exists(const HeldFolder& folder, const std::string& entry) {
+    struct stat st;
+    return fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+  // Resolves a DOS name as ResolveDosPath does, through held folders: every
+  // folder on the way is entered by the FolderWalker's rules, so the folder
+  // returned is the one that was checked. *at's host path is filled as far
+  // as it is known, also on failure.
+  int Locate(std::string_view name, Located* at, WalkFailure* walk) {
+    DosPathPlan plan;
+    if (const int rc = PlanDosPath(name, base_, &plan); rc != kNoError) {
+      *walk = WalkFailure{};
+      if (rc == kBadFileName) {
+        walk->reason = name.empty() ? "the name is empty" : "the name holds a NUL byte";
+      } else {
+        const char letter = static_cast<char>(name[0] & ~0x20);
+        walk->reason = std::string("drive ") + letter + ": stands for no folder (KUDO_DRIVE_" +
+                       letter + " is not set)";
+      }
+      return rc;
+    }
+    std::vector<HeldFolder> levels(1);
+    std::vector<std::string> parts = plan.start;
+    auto lexical = [&](std::size_t from) {
+      std::string path = plan.root;
+      for (const std::string& part : parts) path = ChildPath(path, part);
+      for (std::size_t i = from; i < plan.components.size(); ++i) {
+        path = ChildPath(path, plan.components[i]);
+      }
+      return path;
+    };
+    auto folderError = [&](int error, std::size_t from) {
+      at->hostPath = lexical(from);
+      if (walk->reason.empty()) {
+        if (error == ENOENT) {
+          walk->reason = "the folder " + walk->path + " does not exist";
+        } else if (error == ENOTDIR) {
+          walk->reason = walk->path + " is not a folder";
+        } else if (walk->path != at->hostPath) {
+          walk->reason = "at " + walk->path;
+        }
+      }
+      return ErrorNumberFromOs(error, OsErrorPlace::kFolder);
+    };
+    if (const int error = walker_.OpenFolder(plan.root, &levels[0], walk)) {
+      return folderError(error, 0);
+    }
+    for (std::size_t i = 0; i < plan.start.size(); ++i) {
+      HeldFolder next;
+      if (const int error = walker_.EnterFolder(levels.back(), plan.start[i], &next, walk)) {
+        return folderError(error, 0);
+      }
+      levels.push_back(std::move(next));
+    }
+    // levels[0] is the root; each level below it stands for one of `parts`.
+    for (std::size_t i = 0; i < plan.components.size(); ++i) {
+      const std::string& part = plan.components[i];
+      if (part == ".") continue;
+      if (part == "..") {
+        if (levels.size() > 1) {
+          levels.pop_back();
+          parts.pop_back();
+        }
+        continue;
+      }
+      const bool last = i + 1 == plan.components.size();
+      std::string chosen = part;
+      if (!Exists(levels.back(), part)) {
+        std::vector<std::string> names;
+        if (ListHeldFolder(levels.back(), &names) == 0) {
+          if (const std::string* match = MatchDosComponent(names, part)) {
+            chosen = *match;
+          } else if (!last) {
+            *walk = WalkFailure{ENOENT, ChildPath(levels.back().path, part), {}};
+            return folderError(ENOENT, i);
+          }
+        }
+      }
+      if (last) {
+        at->folder = levels.back();
+        at->entry = chosen;
+        parts.push_back(std::move(chosen));
+        at->hostPath = lexical(plan.components.size());
+        return kNoError;
+      }
+      HeldFolder next;
+      if (const int error = walker_.EnterFolder(levels.back(), chosen, &next, walk)) {
+        return folderError(error, i);
+      }
+      levels.push_back(std::move(next));
+      parts.push_back(std::move(chosen));
+    }
+    // A name that ends in a folder ("\", "C:", "DATA\..").
+    at->folder = levels.back();
+    at->entry = ".";
+    at->hostPath = lexical(plan.components.size());
+    return kNoError;
+  }
+
+  int RecordWalk(int number, std::string_view operation, std::string_view name,
+                 const std::string& hostPath, const WalkFailure& walk) {
+    return Record(&failure_, number, operation, name, hostPath, walk.osError, walk.reason);
   }
 
   DosPathBase base_;
+  FolderWalker walker_;
+  FileFailure failure_;
 };
 
 std::string ProcessDirectory() {

@@ -17,6 +17,19 @@ DriveMap DriveMapFromEnvironment();
 
 // The real file system. Relative DOS names start at `currentDirectory` (an
 // absolute host path); drive letters resolve through `drives`.
+//
+// Names are resolved one folder at a time through open folders (openat with
+// O_NOFOLLOW), so what is checked on the way is what is opened. A symbolic
+// link on the way, folder or last name, is followed only when it belongs to
+// the running user (the effective user when the file system is made) or to
+// root, or when its owner also owns its target; any other link fails the
+// operation with error 75 and a reason naming it. Files are created 0666 less
+// the umask and never writable by others. LastFailure() records every failed
+// operation of the file system and of its open files, which must not outlive
+// it. Replace keeps the old file's mode (and owner and group where the
+// process may set them) and replaces the target of a symbolic link; a file
+// with several names, or in a folder where no temporary file may be made, is
+// written in place.
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string currentDirectory, DriveMap drives);
 
 }  // namespace kudo

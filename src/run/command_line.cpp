@@ -24,6 +24,12 @@ constexpr const char* kUsage =
     "Environment: KUDO_DRIVE_C (and _A to _Z) names the folder that stands\n"
     "for a DOS drive letter in the board's paths; NO_COLOR turns colours off.\n"
     "\n"
+    "Started as root in a home directory that belongs to another account,\n"
+    "kudo takes that account's rights (its user and groups) before it opens\n"
+    "anything, so the files it creates belong to the board; a home directory\n"
+    "of root's keeps root's rights. Symbolic links are followed only when\n"
+    "they belong to the running user or root, or lead to their owner's files.\n"
+    "\n"
     "Exit status: 0 after a completed run or a run stopped by the contest\n"
     "dates; 1 after an error report.\n";
 

@@ -25,6 +25,7 @@ TEST(OsError, MapsEveryErrnoOfTheTable) {
       {EPERM, OsErrorPlace::kFile, kPathFileAccessError},
       {EROFS, OsErrorPlace::kFile, kPathFileAccessError},
       {EISDIR, OsErrorPlace::kFile, kPathFileAccessError},
+      {ELOOP, OsErrorPlace::kFile, kPathFileAccessError},
       {ENOSPC, OsErrorPlace::kFile, kDiskFull},
       {EDQUOT, OsErrorPlace::kFile, kDiskFull},
       {EIO, OsErrorPlace::kFile, kDeviceIoError},

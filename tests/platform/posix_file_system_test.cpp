@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
+#include "platform/dos_path.h"
 #include "platform/error_numbers.h"
 #include "support/test_env.h"
 
@@ -86,13 +89,17 @@ TEST_F(PosixFileSystemTest, OutputCreatesOrEmpties) {
   EXPECT_TRUE(HostFileExists(dir.File("BULLETIN.TXT")));
 }
 
-TEST_F(PosixFileSystemTest, CreatesFilesWithMode0666LessTheUmask) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  ASSERT_EQ(files->Open("KUDO.LOG", OpenMode::kOutput, &file), 0);
-  struct stat st;
-  ASSERT_EQ(stat(dir.File("KUDO.LOG").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+TEST_F(PosixFileSystemTest, CreatesFilesWithMode0666LessTheUmaskAndNeverWritableByOthers) {
+  const mode_t old = umask(0);
+  for (const mode_t mask : {mode_t{0}, mode_t{002}, mode_t{022}, mode_t{077}}) {
+    umask(mask);
+    const std::string name = "KUDO" + std::to_string(mask) + ".LOG";
+    ASSERT_EQ(files->Open(name, OpenMode::kOutput, &file), 0);
+    struct stat st;
+    ASSERT_EQ(stat(dir.File(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask & ~0002) << "umask " << mask;
+  }
+  umask(old);
 }
 
 TEST_F(PosixFileSystemTest, FindsNamesInAnyCaseAndCreatesThemAsWritten) {
@@ -150,8 +157,17 @@ TEST_F(PosixFileSystemTest, ReadsPastTheEndShort) {
   EXPECT_EQ(file->ReadAt(0, buf, 1, &got), kBadFileNameOrNumber);
 }
 
-TEST_F(PosixFileSystemTest, ReadOnlyFileCannotBeOpenedForWriting) {
-  if (geteuid() == 0) GTEST_SKIP() << "root bypasses file permissions";
+// Needs an ordinary user: root may write any file.
+class PermissionFileSystemTest : public PosixFileSystemTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) {
+      GTEST_SKIP() << "root bypasses file permissions; TestUserRun runs this as an ordinary user";
+    }
+  }
+};
+
+TEST_F(PermissionFileSystemTest, ReadOnlyFileCannotBeOpenedForWriting) {
   WriteHostFile(dir.File("KUDO.DAT"), "scores");
   ASSERT_EQ(chmod(dir.File("KUDO.DAT").c_str(), 0444), 0);
   EXPECT_EQ(files->Open("KUDO.DAT", OpenMode::kBinaryReadWrite, &file), kPathFileAccessError);
@@ -179,6 +195,137 @@ TEST_F(PosixFileSystemTest, RemovesAndRenames) {
   EXPECT_EQ(files->Rename("KUDO.DAT", "NOPE\\KUDO.DAT"), kPathNotFound);
   EXPECT_EQ(files->Remove("KUDO.DAT"), 0);
   EXPECT_FALSE(HostFileExists(dir.File("kudo.dat")));
+}
+
+TEST_F(PosixFileSystemTest, RecordsWhatEachFailedOperationWasWorkingOn) {
+  EXPECT_EQ(files->LastFailure().number, 0);
+  WriteHostFile(dir.File("MAIN.CFG"), "cfg");
+  std::filesystem::create_directory(dir.File("DATA"));
+  struct Case {
+    std::function<int()> operation;
+    FileFailure expected;
+    std::string reasonHolds;
+  };
+  const std::string home = dir.path();
+  const Case cases[] = {
+      {[&] { return files->Open("NET.1", OpenMode::kTextRead, &file); },
+       {kFileNotFound, "open", "NET.1", home + "/NET.1", ENOENT, ""}, ""},
+      {[&] { return files->Open("BULLETIN\\KUDO.BBS", OpenMode::kOutput, &file); },
+       {kPathNotFound, "open", "BULLETIN\\KUDO.BBS", home + "/BULLETIN/KUDO.BBS", ENOENT, ""},
+       "the folder " + home + "/BULLETIN does not exist"},
+      {[&] { return files->Open("data", OpenMode::kTextRead, &file); },
+       {kPathFileAccessError, "open", "data", home + "/DATA", EISDIR, ""}, ""},
+      {[&] { return files->Open("MAIN.CFG\\NET.1", OpenMode::kTextRead, &file); },
+       {kPathNotFound, "open", "MAIN.CFG\\NET.1", home + "/MAIN.CFG/NET.1", ENOTDIR, ""},
+       home + "/MAIN.CFG is not a folder"},
+      {[&] { return files->Open("D:\\KUDO.DAT", OpenMode::kTextRead, &file); },
+       {kPathNotFound, "open", "D:\\KUDO.DAT", "", 0, ""}, "KUDO_DRIVE_D"},
+      {[&] { return files->Open("", OpenMode::kTextRead, &file); },
+       {kBadFileName, "open", "", "", 0, ""}, "empty"},
+      {[&] { return files->Remove("data\\KUDO.DAT"); },
+       {kFileNotFound, "remove", "data\\KUDO.DAT", home + "/DATA/KUDO.DAT", ENOENT, ""}, ""},
+      {[&] { return files->Rename("KUDO.TMP", "KUDO.DAT"); },
+       {kFileNotFound, "rename", "KUDO.TMP", home + "/KUDO.TMP", ENOENT, ""}, home + "/KUDO.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected.name);
+    EXPECT_EQ(c.operation(), c.expected.number);
+    const FileFailure got = files->LastFailure();
+    EXPECT_EQ(got.number, c.expected.number);
+    EXPECT_EQ(got.operation, c.expected.operation);
+    EXPECT_EQ(got.name, c.expected.name);
+    EXPECT_EQ(got.hostPath, c.expected.hostPath);
+    EXPECT_EQ(got.osError, c.expected.osError);
+    EXPECT_NE(got.reason.find(c.reasonHolds), std::string::npos) << got.reason;
+  }
+}
+
+TEST_F(PosixFileSystemTest, OpenFilesReportTheirFailuresIntoTheFileSystemsRecord) {
+  WriteHostFile(dir.File("MAIN.CFG"), "cfg");
+  ASSERT_EQ(files->Open("main.cfg", OpenMode::kBinaryRead, &file), 0);
+  EXPECT_NE(file->WriteAt(0, "x", 1), 0);
+  FileFailure got = files->LastFailure();
+  EXPECT_EQ(got.operation, "write");
+  EXPECT_EQ(got.name, "main.cfg");
+  EXPECT_EQ(got.hostPath, dir.File("MAIN.CFG"));
+  EXPECT_EQ(got.osError, EBADF);
+  EXPECT_EQ(file->Close(), 0);
+  char byte;
+  std::size_t n = 0;
+  EXPECT_EQ(file->ReadAt(0, &byte, 1, &n), kBadFileNameOrNumber);
+  EXPECT_EQ(files->LastFailure().operation, "read");
+
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(files->Open("\\DEV\\FULL", OpenMode::kOutput, &file), 0);
+  EXPECT_EQ(file->WriteAt(0, "x", 1), kDiskFull);
+  got = files->LastFailure();
+  EXPECT_EQ(got.number, kDiskFull);
+  EXPECT_EQ(got.operation, "write");
+  EXPECT_EQ(got.name, "\\DEV\\FULL");
+  EXPECT_EQ(got.hostPath, "/dev/full");
+  EXPECT_EQ(got.osError, ENOSPC);
+}
+
+TEST_F(PosixFileSystemTest, ResolvesNamesAsOpenDoesWithoutTouchingTheRecord) {
+  WriteHostFile(dir.File("data/userfile.dat"), "users");
+  EXPECT_EQ(files->Open("NOPE\\X", OpenMode::kTextRead, &file), kPathNotFound);
+  std::string path;
+  EXPECT_EQ(files->Resolve("DATA\\USERFILE.DAT", &path), 0);
+  EXPECT_EQ(path, dir.File("data/userfile.dat"));
+  EXPECT_EQ(files->Resolve("Data\\.\\..\\data\\KUDO.DAT  ", &path), 0);
+  EXPECT_EQ(path, dir.File("data/KUDO.DAT"));
+  EXPECT_EQ(files->Resolve("OTHER\\KUDO.DAT", &path), kPathNotFound);
+  EXPECT_EQ(files->LastFailure().name, "NOPE\\X");
+}
+
+// The file system walks folders through open descriptors; on a real tree it
+// must come to the same host paths, and the same errors, as the DOS rules
+// over path names.
+TEST(PosixFileSystemResolve, AgreesWithTheDosRulesOnARealTree) {
+  TempDir dir;
+  for (const char* file : {"home/bbs/MAIN.CFG", "home/bbs/kudo.cfg", "home/bbs/data/UserFile.dat",
+                           "home/bbs/data/net.1", "home/bbs/Msgs/general.msg", "home/bbs/Dup/abc",
+                           "home/bbs/Dup/Abc", "home/bbs/Dup/ABC", "srv/dosc/VBBS/Data/users.dat"}) {
+    WriteHostFile(dir.File(file), "x");
+  }
+  std::filesystem::create_symlink(dir.File("srv/dosc/VBBS/Data"), dir.File("home/bbs/Linked"));
+  const FolderLister list = [](const std::string& folder, std::vector<std::string>* names) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      names->push_back(entry.path().filename().string());
+    }
+    return ec ? ec.value() : 0;
+  };
+  const EntryExists exists = [](const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+  };
+  for (int layout = 0; layout < 3; ++layout) {
+    DosPathBase base{dir.File("home/bbs"), {}};
+    base.drives['C' - 'A'] = dir.File("srv/dosc");
+    if (layout >= 1) base.drives['E' - 'A'] = dir.File("home");
+    if (layout >= 2) base.drives['F' - 'A'] = dir.File("home/bbs");
+    auto files = MakePosixFileSystem(base.currentDirectory, base.drives);
+    for (const char* name :
+         {"MAIN.CFG", "main.cfg", "KUDO.CFG", "DATA\\USERFILE.DAT", "DATA  \\NET.1   ",
+          "MSGS\\\\GENERAL.MSG", ".\\DATA\\..\\MAIN.CFG", "..\\BBS\\DATA\\NET.1", "DUP\\abc",
+          "DUP\\aBC", "Data\\New.Txt", "NOPE\\KUDO.DAT", "DATA\\NOPE\\..\\NET.1",
+          "C:\\VBBS\\DATA\\USERS.DAT", "c:\\vbbs\\data\\", "C:\\..\\..\\VBBS", "D:\\KUDO.DAT",
+          "\\BBS\\MAIN.CFG", "E:\\BBS\\DATA\\NET.1", "..\\..\\BBS", "\\MAIN.CFG",
+          "LINKED\\USERS.DAT", "LINKED\\..\\MAIN.CFG", ""}) {
+      std::string expected = "unset";
+      std::string got = "unset";
+      const int expectedRc = ResolveDosPath(name, base, list, exists, &expected);
+      EXPECT_EQ(files->Resolve(name, &got), expectedRc) << name << ", layout " << layout;
+      if (expectedRc == 0) {
+        EXPECT_EQ(got, expected) << name << ", layout " << layout;
+      }
+    }
+    // A file where a folder should be stops the walk, as it stops Open;
+    // the rules over path names leave that to the open.
+    std::string got;
+    EXPECT_EQ(files->Resolve("MAIN.CFG\\NET.1", &got), kPathNotFound);
+  }
 }
 
 TEST(DriveMapFromEnvironment, ReadsOneVariablePerLetter) {

@@ -1,0 +1,230 @@
+#include "platform/folder_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+namespace kudo {
+
+namespace {
+
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+// As many links as the kernel itself follows in one path.
+constexpr int kMaxLinks = 40;
+
+HeldFolder Hold(int fd, std::string path) {
+  return HeldFolder{std::make_shared<const UniqueFd>(fd), std::move(path)};
+}
+
+std::string Child(const std::string& folder, const std::string& entry) {
+  if (entry == ".") return folder;
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += entry;
+  return path;
+}
+
+std::string Parent(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::vector<std::string> SplitHostPath(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) parts.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+int Fail(WalkFailure* failure, int error, std::string path, std::string reason = {}) {
+  failure->osError = error;
+  failure->path = std::move(path);
+  failure->reason = std::move(reason);
+  return error;
+}
+
+int OpenAt(int folder, const char* name, int flags) {
+  int fd;
+  do {
+    fd = openat(folder, name, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int ReadLink(int folder, const std::string& name, std::string* text) {
+  std::string buf(256, '\0');
+  for (;;) {
+    const ssize_t n = readlinkat(folder, name.c_str(), buf.data(), buf.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      buf.resize(static_cast<std::size_t>(n));
+      *text = std::move(buf);
+      return 0;
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace
+
+bool MayFollowLink(uid_t user, uid_t linkOwner, std::optional<uid_t> targetOwner) {
+  return linkOwner == user || linkOwner == 0 || (targetOwner && *targetOwner == linkOwner);
+}
+
+std::string AccountName(uid_t uid) {
+  if (const passwd* account = getpwuid(uid)) return account->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+int FolderWalker::OpenFolder(const std::string& path, HeldFolder* folder, WalkFailure* failure) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  const char* start = absolute ? "/" : ".";
+  const int fd = OpenAt(AT_FDCWD, start, kFolderFlags & ~O_NOFOLLOW);
+  if (fd < 0) return Fail(failure, errno, start);
+  HeldFolder at = Hold(fd, absolute ? "/" : ".");
+  for (const std::string& part : SplitHostPath(path)) {
+    HeldFolder next;
+    if (const int rc = EnterFolder(at, part, &next, failure); rc != 0) return rc;
+    at = std::move(next);
+  }
+  *folder = std::move(at);
+  return 0;
+}
+
+int FolderWalker::FollowEntry(const HeldFolder& folder, const std::string& name,
+                              HeldFolder* holder, std::string* entry, WalkFailure* failure) {
+  int links = 0;
+  return Follow(folder, name, holder, entry, failure, &links);
+}
+
+int FolderWalker::EnterFolder(const HeldFolder& folder, const std::string& name,
+                              HeldFolder* into, WalkFailure* failure) {
+  int links = 0;
+  return Enter(folder, name, into, failure, &links);
+}
+
+int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, HeldFolder* holder,
+                         std::string* entry, WalkFailure* failure, int* links) {
+  const std::string linkPath = Child(folder.path, name);
+  struct stat link;
+  if (fstatat(folder.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return Fail(failure, errno, linkPath);
+    link.st_mode = 0;  // a new entry
+  }
+  if (!S_ISLNK(link.st_mode)) {
+    *holder = folder;
+    *entry = name;
+    return 0;
+  }
+  if (++*links > kMaxLinks) return Fail(failure, ELOOP, linkPath);
+  std::string text;
+  if (const int rc = ReadLink(folder.get(), name, &text); rc != 0) {
+    return Fail(failure, rc, linkPath);
+  }
+
+  // Walk the link's text from the root or from the link's folder.
+  HeldFolder at = folder;
+  if (!text.empty() && text[0] == '/') {
+    if (const int rc = OpenFolder("/", &at, failure); rc != 0) return rc;
+  }
+  std::vector<std::string> parts = SplitHostPath(text);
+  std::string last = ".";
+  if (!parts.empty() && text.back() != '/') {
+    last = std::move(parts.back());
+    parts.pop_back();
+  }
+  for (const std::string& part : parts) {
+    HeldFolder next;
+    if (part == ".") continue;
+    if (part == "..") {
+      const int fd = OpenAt(at.get(), "..", kFolderFlags);
+      if (fd < 0) return Fail(failure, errno, Child(at.path, ".."));
+      next = Hold(fd, Parent(at.path));
+    } else if (const int rc = Enter(at, part, &next, failure, links); rc != 0) {
+      return rc;
+    }
+    at = std::move(next);
+  }
+  if (last == "..") {
+    const int fd = OpenAt(at.get(), "..", kFolderFlags);
+    if (fd < 0) return Fail(failure, errno, Child(at.path, ".."));
+    at = Hold(fd, Parent(at.path));
+    last = ".";
+  }
+  HeldFolder targetFolder;
+  std::string target;
+  if (const int rc = Follow(at, last, &targetFolder, &target, failure, links); rc != 0) return rc;
+
+  std::optional<uid_t> targetOwner;
+  struct stat st;
+  if (fstatat(targetFolder.get(), target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    targetOwner = st.st_uid;
+  }
+  if (!MayFollowLink(user_, link.st_uid, targetOwner)) {
+    const std::string targetPath = Child(targetFolder.path, target);
+    std::string reason = "refused to follow the symbolic link " + linkPath + ": it belongs to " +
+                         AccountName(link.st_uid) + ", and its target " + targetPath;
+    reason += targetOwner ? " belongs to " + AccountName(*targetOwner) : " does not exist";
+    reason += " (a link is followed only when it belongs to the running user or root, or its "
+              "owner also owns its target)";
+    return Fail(failure, EACCES, linkPath, std::move(reason));
+  }
+  *holder = std::move(targetFolder);
+  *entry = std::move(target);
+  return 0;
+}
+
+int FolderWalker::Enter(const HeldFolder& folder, const std::string& name, HeldFolder* into,
+                        WalkFailure* failure, int* links) {
+  HeldFolder holder;
+  std::string entry;
+  if (const int rc = Follow(folder, name, &holder, &entry, failure, links); rc != 0) return rc;
+  // O_NOFOLLOW: a link put there since it was looked at is not a folder.
+  const int fd = OpenAt(holder.get(), entry.c_str(), kFolderFlags);
+  if (fd < 0) return Fail(failure, errno, Child(holder.path, entry));
+  *into = Hold(fd, Child(holder.path, entry));
+  return 0;
+}
+
+int ListHeldFolder(const HeldFolder& folder, std::vector<std::string>* names) {
+  const int fd = OpenAt(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* item = readdir(dir);
+    if (item == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view itemName = item->d_name;
+    if (itemName != "." && itemName != "..") names->emplace_back(itemName);
+  }
+  closedir(dir);
+  return error;
+}
+
+}  // namespace kudo

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace kudo {
+
+// A host folder held open, so that what is looked up in it is what is later
+// opened in it, whatever happens to the path meanwhile. Copies share the
+// descriptor.
+struct HeldFolder {
+  std::shared_ptr<const UniqueFd> fd;
+  std::string path;  // its host path, for reports
+  int get() const { return fd->get(); }
+};
+
+// Why a step of a walk failed.
+struct WalkFailure {
+  int osError = 0;     // the errno value
+  std::string path;    // the host path the step was working on
+  std::string reason;  // a further fact, such as which link was refused and why
+};
+
+// True when a process running as `user` may follow a symbolic link owned by
+// `linkOwner` to a target owned by `targetOwner` (nullopt: the target does
+// not exist): the link is the user's own or root's, or its owner also owns
+// the target. Such a link gives nobody more than its owner already has.
+bool MayFollowLink(uid_t user, uid_t linkOwner, std::optional<uid_t> targetOwner);
+
+// The account's name, or "uid N" where it has none.
+std::string AccountName(uid_t uid);
+
+// Walks host paths one component at a time (openat with O_NOFOLLOW, folders
+// held as O_PATH descriptors), so that every symbolic link on the way is
+// seen, checked by MayFollowLink and followed by reading its text and
+// walking that in turn. A link that may not be followed fails the step with
+// EACCES and a reason naming it. Every function returns 0 or an errno value
+// and fills *failure on error.
+class FolderWalker {
+ public:
+  explicit FolderWalker(uid_t user) : user_(user) {}
+
+  // The folder at a host path; a relative path starts at the process's
+  // current directory.
+  int OpenFolder(const std::string& path, HeldFolder* folder, WalkFailure* failure);
+
+  // What the entry `name` of `folder` finally stands for: the entry itself
+  // unless it is a symbolic link; for a link that may be followed, the entry
+  // its text leads to, resolved the same way. The entry need not exist.
+  int FollowEntry(const HeldFolder& folder, const std::string& name, HeldFolder* holder,
+                  std::string* entry, WalkFailure* failure);
+
+  // The folder that the entry `name` of `folder` stands for, any link
+  // followed as FollowEntry does. ENOENT: no such entry; ENOTDIR: not a folder.
+  int EnterFolder(const HeldFolder& folder, const std::string& name, HeldFolder* into,
+                  WalkFailure* failure);
+
+ private:
+  int Follow(const HeldFolder& folder, const std::string& name, HeldFolder* holder,
+             std::string* entry, WalkFailure* failure, int* links);
+  int Enter(const HeldFolder& folder, const std::string& name, HeldFolder* into,
+            WalkFailure* failure, int* links);
+
+  uid_t user_;
+};
+
+// The entry names of a held folder ("." and ".." left out). Returns 0 or the
+// errno value when it cannot be listed.
+int ListHeldFolder(const HeldFolder& folder, std::vector<std::string>* names);
+
+}  // namespace kudo
