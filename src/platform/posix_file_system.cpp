@@ -222,10 +222,11 @@ class PosixFileSystem : public FileSystem {
     return SyncFolder(ParentOf(toPath));
   }
 
- private:
-  int Resolve(std::string_view name, std::string* path) const {
+  int Resolve(std::string_view name, std::string* path) override {
     return ResolveDosPath(name, base_, ListFolder, EntryExists, path);
   }
+
+ private:
 
   // Makes a rename durable. A folder that cannot be opened or does not
   // support syncing is left as it is; only a real I/O failure is reported.
