@@ -238,10 +238,15 @@ int OverlayFileSystem::Probe(std::string_view name, std::unique_ptr<File>* file)
 }
 
 int OverlayFileSystem::ResolveEntry(std::string_view name, Resolved* resolved, const char* operation) {
+  const int rc = ResolveName(name, resolved);
+  if (rc != kNoError) return FailFromBase(rc, operation, name, {});
+  names_.emplace(resolved->path, std::string(name));
+  return kNoError;
+}
+
+int OverlayFileSystem::ResolveName(std::string_view name, Resolved* resolved) {
   std::string basePath;
-  if (const int rc = base_.Resolve(name, &basePath); rc != kNoError) {
-    return operation != nullptr ? FailFromBase(rc, operation, name, {}) : rc;
-  }
+  if (const int rc = base_.Resolve(name, &basePath); rc != kNoError) return rc;
   resolved->path = basePath;
   resolved->base = true;
   const std::string written = LastComponent(name);
@@ -288,7 +293,7 @@ int OverlayFileSystem::ResolveEntry(std::string_view name, Resolved* resolved, c
 
 int OverlayFileSystem::Resolve(std::string_view name, std::string* hostPath) {
   Resolved resolved;
-  if (const int rc = ResolveEntry(name, &resolved, nullptr); rc != kNoError) return rc;
+  if (const int rc = ResolveName(name, &resolved); rc != kNoError) return rc;
   *hostPath = resolved.path;
   return kNoError;
 }

@@ -77,6 +77,10 @@ class OverlayFileSystem : public FileSystem {
   // ...and each base file removed (and not created again).
   std::vector<std::string> DeletedFiles() const;
 
+  // Every host path the run's operations resolved a name to, with the DOS
+  // name first used for it.
+  const std::map<std::string, std::string>& NamesUsed() const { return names_; }
+
   // Direct access to the files the overlay holds, by host path, for laying
   // out a board in memory and reading the results. A file put here counts
   // as on stable storage already and not as written.
@@ -133,7 +137,9 @@ class OverlayFileSystem : public FileSystem {
   // folder, ...). `file` receives the open file where wanted.
   int Probe(std::string_view name, std::unique_ptr<File>* file);
 
+  // Resolves the name of an operation, recording a failure and the name.
   int ResolveEntry(std::string_view name, Resolved* resolved, const char* operation);
+  int ResolveName(std::string_view name, Resolved* resolved);
   bool Live(const std::string& path) const;
   bool Whited(const std::string& path) const;
   int CheckFile(std::string_view name, const std::string& path, const char* operation);
@@ -147,6 +153,7 @@ class OverlayFileSystem : public FileSystem {
   WriteAccess access_;
   std::map<std::string, Entry> entries_;
   std::map<std::string, Entry> durable_;  // entries_ as of each folder's last sync
+  std::map<std::string, std::string> names_;
   std::set<std::string> waived_;  // scratch files of replacements the host allows
   FileFailure last_;
   std::function<void()> hook_;
