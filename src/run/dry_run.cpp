@@ -213,8 +213,8 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   if (!setup.saveFolder.empty()) {
     dir = CanonicalHostPath(setup.saveFolder);
     if (HostPathWithin(home, dir)) {
-      output.error("kudo: --dry-run=" + setup.saveFolder + " lies in the board's home directory " + home +
-                   "; the files are saved only to a folder that is never a folder of the board itself\n");
+      output.error("kudo: --dry-run=" + setup.saveFolder + ": " + dir +
+                   " lies in the board's home directory; DIR must never be a folder of the board itself\n");
       return 2;
     }
   }
@@ -268,7 +268,8 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   output.preview(preview);
 
   if (refused) {
-    output.error("kudo: --dry-run=" + setup.saveFolder + " is a folder of the board itself; nothing was saved\n");
+    output.error("kudo: --dry-run=" + setup.saveFolder + ": " + dir +
+                 " is a folder the board uses; DIR must never be a folder of the board itself (nothing was saved)\n");
     return 2;
   }
   if (!failure.empty()) {
