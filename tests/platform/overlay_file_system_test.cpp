@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -204,10 +205,32 @@ TEST_F(OverlayTest, PosixWriteAccessAsksWithoutWriting) {
   EXPECT_EQ(access.folder(dir.path()), 0);
   EXPECT_EQ(access.file(dir.File("KUDO.CFG")), 0);
   EXPECT_EQ(access.file(dir.File("MISSING")), ENOENT);
-  if (geteuid() == 0) return;
+  // A read-only file and folder, asked about as an ordinary user (as root
+  // the kernel ignores permissions, so a child process drops to nobody).
+  chmod(dir.path().c_str(), 0755);
   chmod(dir.File("KUDO.CFG").c_str(), 0444);
-  EXPECT_EQ(access.file(dir.File("KUDO.CFG")), EACCES);
+  chmod(dir.File("data").c_str(), 0555);
+  chmod(dir.File("FAILED.TXT").c_str(), 0666);
+  auto refused = [&] {
+    return access.file(dir.File("KUDO.CFG")) == EACCES && access.file(dir.File("FAILED.TXT")) == 0 &&
+           access.folder(dir.File("data")) == EACCES;
+  };
+  if (geteuid() != 0) {
+    EXPECT_TRUE(refused());
+  } else {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      _exit(refused() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  chmod(dir.File("data").c_str(), 0755);
   chmod(dir.File("KUDO.CFG").c_str(), 0644);
+  before = test::SnapshotTree(dir.path());
 }
 
 // What a power cut keeps: data as of the file's last sync, names as of

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <string>
@@ -311,28 +312,56 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
   const std::string binary = fs::absolute(kudo).string();
   const char* clock = "1996-06-15 00:15:00";
 
+  // Permissions are tested as an ordinary user: as root the kernel
+  // ignores them.
+  const std::string setpriv = FindInPath("setpriv");
+  std::vector<std::string> ordinaryUser;
+  if (geteuid() == 0) ordinaryUser = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+
   struct Case {
     const char* what;
     test::Board board;
     int status;
+    const char* readOnly = nullptr;  // a file made read-only, run as an ordinary user
   };
   test::Board failing = RunningBoard();
   (*failing.kudoCfg)[7] = "NOWHERE\\KUDO.BBS";
-  const Case cases[] = {{"running day", RunningBoard(), 0}, {"failing board", failing, 1}};
+  const Case cases[] = {{"running day", RunningBoard(), 0},
+                        {"failing board", failing, 1},
+                        {"read-only KUDO.DAT", RunningBoard(), 1, "DATA/KUDO.DAT"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.readOnly != nullptr && geteuid() == 0 && setpriv.empty()) {
+      std::cout << "[ skipped the case " << c.what << ": running as root and setpriv is missing ]" << std::endl;
+      continue;
+    }
     test::TempDir real, dry, scratch;
     test::WriteBoard(c.board, real.path());
     test::WriteBoard(c.board, dry.path());
+    std::vector<std::string> prefix;
+    if (c.readOnly != nullptr) {
+      for (const test::TempDir* d : {&real, &dry, &scratch}) {
+        for (const auto& entry : fs::recursive_directory_iterator(d->path())) {
+          fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        }
+        fs::permissions(d->path(), fs::perms::all, fs::perm_options::add);
+      }
+      fs::permissions(real.File(c.readOnly), fs::perms::all ^ (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+      fs::permissions(dry.File(c.readOnly), fs::perms::all ^ (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+      prefix = ordinaryUser;
+    }
+    auto command = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), {faketime, clock, binary});
+      args.insert(args.begin(), prefix.begin(), prefix.end());
+      return args;
+    };
     const auto original = FilesBelow(real.path());
-    ASSERT_EQ(RunProgram({faketime, clock, binary}, real.path(), scratch.File("real.out"), scratch.File("real.err")),
-              c.status);
+    ASSERT_EQ(RunProgram(command({}), real.path(), scratch.File("real.out"), scratch.File("real.err")), c.status);
     Changes changes = Between(original, FilesBelow(real.path()));
 
     const auto before = test::SnapshotTree(dry.path());
     const std::string saved = scratch.File("saved");
-    EXPECT_EQ(RunProgram({faketime, clock, binary, "--dry-run=" + saved}, dry.path(), scratch.File("dry.out"),
-                         scratch.File("dry.err")),
+    EXPECT_EQ(RunProgram(command({"--dry-run=" + saved}), dry.path(), scratch.File("dry.out"), scratch.File("dry.err")),
               c.status);
     EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
     auto savedFiles = FilesBelow(saved);
@@ -349,8 +378,7 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
     EXPECT_EQ(test::ReadHostFile(scratch.File("dry.err")), test::ReadHostFile(scratch.File("real.err")));
 
     // -n: the same run, nothing saved, nothing changed.
-    EXPECT_EQ(RunProgram({faketime, clock, binary, "-n"}, dry.path(), scratch.File("n.out"), scratch.File("n.err")),
-              c.status);
+    EXPECT_EQ(RunProgram(command({"-n"}), dry.path(), scratch.File("n.out"), scratch.File("n.err")), c.status);
     EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
     EXPECT_EQ(test::ReadHostFile(scratch.File("n.out")).find("Saved in"), std::string::npos);
   }
