@@ -176,15 +176,14 @@ std::string TotalsTable(FileSystem& base, OverlayFileSystem& overlay) {
     std::string name(WithoutTrailingBlanks(
         std::string_view(users).substr(static_cast<std::size_t>(u - 1) * kUserRecordSize, kUserNameWidth)));
     name.resize(kUserNameWidth, ' ');
-    rows += "  " + Cp437ToUtf8(name) + PadLeft(Grouped(was.points), 14) + " -> " +
-            PadRight(Grouped(will.points), 9) + PadLeft(Grouped(was.posts), 12) + " -> " + Grouped(will.posts) +
-            "\n";
+    rows += "  " + Cp437ToUtf8(name) + PadLeft(Grouped(was.points), 9) + " -> " + PadRight(Grouped(will.points), 9) +
+            PadLeft(Grouped(was.posts), 7) + " -> " + Grouped(will.posts) + "\n";
   }
   if (changed == 0) return "No user's totals would change.\n";
   std::string table = "Totals that would change (" + std::to_string(changed) + (changed == 1 ? " user" : " users") +
-                      "):\n";
-  table += "  " + PadRight("User", kUserNameWidth) + PadLeft("Points before", 14) + " -> " + PadRight("after", 9) +
-           PadLeft("Posts before", 12) + " -> after\n";
+                      "), before -> after:\n";
+  table += "  " + PadRight("User", kUserNameWidth) + PadLeft("Points", 9) + std::string(13, ' ') +
+           PadLeft("Posts", 7) + "\n";
   return table + rows;
 }
 

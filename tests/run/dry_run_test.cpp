@@ -197,8 +197,8 @@ TEST(DryRun, PreviewShowsTheBulletinTheFailuresAndTheChangedTotals) {
   // Ann: 30 + 100 + 50 points, 2 + 2 posts; Bob: 10 + 200, 1 + 1; Cy's
   // docked post leaves him at 0 points but one post.
   const std::string name = [](std::string n) { return n.resize(40, ' '), n; }("Ann Poster");
-  EXPECT_NE(preview.find("Totals that would change (3 users):\n"), std::string::npos) << preview;
-  EXPECT_NE(preview.find("  " + name + "            30 -> 180                 2 -> 4\n"), std::string::npos)
+  EXPECT_NE(preview.find("Totals that would change (3 users), before -> after:\n"), std::string::npos) << preview;
+  EXPECT_NE(preview.find("  " + name + "       30 -> 180            2 -> 4\n"), std::string::npos)
       << preview;
   EXPECT_NE(preview.find("Cy Reader"), std::string::npos);
   EXPECT_EQ(preview.find("Would delete"), std::string::npos);
