@@ -234,11 +234,17 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   preview += TotalsTable(env.files, overlay);
   for (const std::string& path : overlay.DeletedFiles()) preview += "Would delete " + Shown(home, path) + "\n";
 
-  // The folders the run used: DIR must be none of them.
+  // The folders the run used: DIR must be none of them, and no file may be
+  // saved into one of them or into the home directory (DIR "/" would put a
+  // file outside the home directory back at its own path).
   bool refused = false;
   if (!dir.empty()) {
-    for (const auto& [path, name] : overlay.NamesUsed()) {
-      if (CanonicalHostPath(ParentOf(path)) == dir) refused = true;
+    std::set<std::string> boardFolders;
+    for (const auto& [path, name] : overlay.NamesUsed()) boardFolders.insert(CanonicalHostPath(ParentOf(path)));
+    refused = boardFolders.count(dir) != 0;
+    for (const auto& file : overlay.WrittenFiles()) {
+      const std::string folder = CanonicalHostPath(ParentOf(SavedPath(dir, home, file.hostPath)));
+      if (boardFolders.count(folder) != 0 || HostPathWithin(home, folder)) refused = true;
     }
   }
   std::vector<std::string> saved;
@@ -268,7 +274,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
 
   if (refused) {
     output.error("kudo: --dry-run=" + setup.saveFolder + ": " + dir +
-                 " is a folder the board uses; DIR must never be a folder of the board itself (nothing was saved)\n");
+                 " is, or would save into, a folder the board uses; DIR must never be a folder of the board itself (nothing was saved)\n");
     return 2;
   }
   if (!failure.empty()) {

@@ -211,7 +211,9 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
   test::TempDir home, elsewhere;
   test::Board board = RunningBoard();
   board.messagePathField = elsewhere.File("MSGS");
+  (*board.kudoCfg)[7] = elsewhere.File("BULLETIN/KUDO.BBS");
   test::WriteBoard(board, home.path());
+  fs::create_directories(elsewhere.File("BULLETIN"));
   const auto homeBefore = test::SnapshotTree(home.path());
   const auto elsewhereBefore = test::SnapshotTree(elsewhere.path());
 
@@ -220,7 +222,9 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
     bool runs;  // the refusal comes after the run
   };
   const Case cases[] = {{home.path(), false}, {home.File("DATA"), false}, {home.File("new/folder"), false},
-                        {elsewhere.File("MSGS"), true}, {elsewhere.File("MSGS/../MSGS/"), true}};
+                        {elsewhere.File("MSGS"), true}, {elsewhere.File("MSGS/../MSGS/"), true},
+                        // The bulletin outside the home directory would be saved at its own path.
+                        {"/", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     InProcessRun run("06-15-1996");
@@ -235,6 +239,7 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
     EXPECT_EQ(test::SnapshotTree(home.path()), homeBefore);
     EXPECT_EQ(test::SnapshotTree(elsewhere.path()), elsewhereBefore);
   }
+  EXPECT_FALSE(fs::exists("/KUDO.LOG"));
 }
 
 // ---------------------------------------------------------------------------
