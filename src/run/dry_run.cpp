@@ -274,7 +274,8 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
 
   if (refused) {
     output.error("kudo: --dry-run=" + setup.saveFolder + ": " + dir +
-                 " is, or would save into, a folder the board uses; DIR must never be a folder of the board itself (nothing was saved)\n");
+                 " is, or would save into, a folder the board uses; DIR must never be a folder of the board "
+                 "itself (nothing was saved)\n");
     return 2;
   }
   if (!failure.empty()) {

@@ -351,8 +351,9 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
         }
         fs::permissions(d->path(), fs::perms::all, fs::perm_options::add);
       }
-      fs::permissions(real.File(c.readOnly), fs::perms::all ^ (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
-      fs::permissions(dry.File(c.readOnly), fs::perms::all ^ (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+      const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+      fs::permissions(real.File(c.readOnly), readOnly);
+      fs::permissions(dry.File(c.readOnly), readOnly);
       prefix = ordinaryUser;
     }
     auto command = [&](std::vector<std::string> args) {
