@@ -227,7 +227,6 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
-
   // Makes a rename durable. A folder that cannot be opened or does not
   // support syncing is left as it is; only a real I/O failure is reported.
   static int SyncFolder(const std::string& folder) {
