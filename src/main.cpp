@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fd_writer.h"
 #include "platform/posix_file_system.h"
+#include "platform/posix_write_access.h"
 #include "platform/privileges.h"
 #include "platform/screen_model.h"
 #include "platform/system_clock.h"
 #include "run/command_line.h"
+#include "run/dry_run.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -49,5 +52,12 @@ int main(int argc, char** argv) {
   auto files = kudo::MakePosixFileSystem(std::filesystem::current_path(ec).string(),
                                          kudo::DriveMapFromEnvironment());
   kudo::Env env{*console, *clock, *files};
+  if (options.dryRun) {
+    const kudo::DryRunSetup setup{std::filesystem::current_path(ec).string(), line.dryRunFolder,
+                                  kudo::PosixWriteAccess()};
+    return kudo::DryRun(env, options, setup,
+                        {[](std::string_view t) { kudo::WriteAll(STDOUT_FILENO, t); },
+                         [](std::string_view t) { kudo::WriteAll(STDERR_FILENO, t); }});
+  }
   return kudo::Run(env, options);
 }

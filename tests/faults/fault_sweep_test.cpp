@@ -16,6 +16,7 @@
 #include "board_run.h"
 #include "platform/error_numbers.h"
 #include "support/faulty_file_system.h"
+#include "sweep_board.h"
 
 namespace kudo {
 namespace {
@@ -117,29 +118,6 @@ int RecordingFileSystem::Open(std::string_view name, OpenMode mode, std::unique_
   return rc;
 }
 
-// The running day of a contest: yesterday's posts in two databases (one
-// too short to score), carried totals in KUDO.DAT with a record beyond the
-// users that must survive, and last run's bulletin.
-test::Board SweepBoard() {
-  test::Board board;
-  board.databases = {{"GENERAL", "General Discussion", 'A'}, {"CHAT", "Chatter", 'A'}};
-  board.users = {{"Ann Poster", 10, 20, 10}, {"Bob Writer", 10, 5, 5}, {"Cy Reader", 10, 0, 0}};
-  auto post = [](std::int32_t author, std::int32_t length) {
-    test::MessageSpec m;
-    m.authorNumber = author;
-    m.postDate = "Jun 14, 1996";
-    m.postLength = length;
-    return m;
-  };
-  board.messages = {{"GENERAL", {post(1, 800), post(2, 1600), post(3, 50)}}, {"CHAT", {post(1, 400)}}};
-  board.kudoCfg = std::vector<std::string>{"10", "Bytes", "0", "100", "0", "01-01-1996", "12-31-1996",
-                                           "BULLETIN.TXT", "FAILED.TXT", "Y", "N", "NOTHING"};
-  board.kudoDat = std::vector<test::ScoreSpec>{
-      {1, 30, 2, 400, 800}, {2, 10, 1, 900, 900}, {3, 0, 0, 0, 0}, {4, 7, 7, 7, 7}};
-  board.rawFiles = {{"BULLETIN.TXT", "Yesterday's bulletin\r\n"}};
-  return board;
-}
-
 bool IsMessageFile(const std::string& name) {
   return name == "MSGS\\GENERAL.DAT" || name == "MSGS\\CHAT.DAT";
 }
@@ -227,7 +205,7 @@ struct Reference {
     }
   }
 
-  const test::Board board = SweepBoard();
+  const test::Board board = test::SweepBoard();
   int status = -1;
   std::string screen;
   std::string oldScores, oldBulletin, newScores, newBulletin;
@@ -322,7 +300,7 @@ TEST(FaultSweep, ClosingTheFilesAtTheEndIsReportedToo) {
 // file. The run goes on without a word, and the load finds the file as the
 // failed deletion left it.
 TEST(FaultSweep, FirstDayDeletionFailureIsIgnored) {
-  test::Board board = SweepBoard();
+  test::Board board = test::SweepBoard();
   test::BoardRun run(board, "01-02-1996");
   test::FaultyFileSystem faulty(*run.files);
   faulty.FailAt(FileOp::kRemove, 1, kDeviceIoError);

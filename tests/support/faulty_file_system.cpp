@@ -1,5 +1,6 @@
 #include "support/faulty_file_system.h"
 
+#include "platform/errno_for_error.h"
 #include "platform/error_numbers.h"
 
 namespace kudo::test {
@@ -16,23 +17,23 @@ class FaultyFile : public File {
       *got = 0;
       return error;
     }
-    return base_->ReadAt(offset, buf, n, got);
+    return owner_.Passed(base_->ReadAt(offset, buf, n, got));
   }
   int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     if (const int error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
-    return base_->WriteAt(offset, data, n);
+    return owner_.Passed(base_->WriteAt(offset, data, n));
   }
   int Length(std::int64_t* length) override {
     if (const int error = owner_.Tick(FileOp::kLength, name_); error != kNoError) return error;
-    return base_->Length(length);
+    return owner_.Passed(base_->Length(length));
   }
   int Sync() override {
     if (const int error = owner_.Tick(FileOp::kSync, name_); error != kNoError) return error;
-    return base_->Sync();
+    return owner_.Passed(base_->Sync());
   }
   int Close() override {
     const int error = owner_.Tick(FileOp::kClose, name_);
-    const int rc = base_->Close();
+    const int rc = owner_.Passed(base_->Close());
     return error != kNoError ? error : rc;
   }
 
@@ -52,25 +53,31 @@ int FaultyFileSystem::Tick(FileOp kind, std::string_view name) {
   if ((failKind_ != FileOp::kAny && failKind_ != kind) || k != failAt_) return kNoError;
   fired_ = true;
   failedName_ = name;
+  static constexpr const char* kNames[] = {"open", "read", "write", "length", "sync", "close", "remove", "rename"};
+  std::string hostPath;
+  if (base_.Resolve(name, &hostPath) != kNoError) hostPath.clear();
+  injected_ = FileFailure{failError_, kNames[static_cast<std::size_t>(kind)], std::string(name), hostPath,
+                          ErrnoForErrorNumber(failError_), {}};
+  injectedLast_ = true;
   return failError_;
 }
 
 int FaultyFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   if (const int error = Tick(FileOp::kOpen, name); error != kNoError) return error;
   std::unique_ptr<File> base;
-  if (const int rc = base_.Open(name, mode, &base); rc != kNoError) return rc;
+  if (const int rc = Passed(base_.Open(name, mode, &base)); rc != kNoError) return rc;
   *file = std::make_unique<FaultyFile>(*this, std::string(name), std::move(base));
   return kNoError;
 }
 
 int FaultyFileSystem::Remove(std::string_view name) {
   if (const int error = Tick(FileOp::kRemove, name); error != kNoError) return error;
-  return base_.Remove(name);
+  return Passed(base_.Remove(name));
 }
 
 int FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
   if (const int error = Tick(FileOp::kRename, from); error != kNoError) return error;
-  return base_.Rename(from, to);
+  return Passed(base_.Rename(from, to));
 }
 
 }  // namespace kudo::test

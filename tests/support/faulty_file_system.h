@@ -39,9 +39,20 @@ class FaultyFileSystem : public FileSystem {
   int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   int Remove(std::string_view name) override;
   int Rename(std::string_view from, std::string_view to) override;
+  int Resolve(std::string_view name, std::string* hostPath) override { return base_.Resolve(name, hostPath); }
+  // The injected fault, when it is the latest failure: the DOS name, the
+  // operation, the host path the base resolves the name to and the errno a
+  // real failure of that number carries (EIO for a device I/O error,
+  // ENOSPC for a full disk...). Otherwise the base's last failure.
+  FileFailure LastFailure() const override { return injectedLast_ ? injected_ : base_.LastFailure(); }
 
   // Counts one operation on `name`; returns the error to fail it with, or 0.
   int Tick(FileOp kind, std::string_view name);
+  // Passes on the result of a base operation, noting a failure of the base.
+  int Passed(int rc) {
+    if (rc != 0) injectedLast_ = false;
+    return rc;
+  }
 
  private:
   FileSystem& base_;
@@ -51,6 +62,8 @@ class FaultyFileSystem : public FileSystem {
   int failError_ = 0;
   bool fired_ = false;
   std::string failedName_;
+  FileFailure injected_;
+  bool injectedLast_ = false;
 };
 
 }  // namespace kudo::test

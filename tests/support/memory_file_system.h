@@ -10,60 +10,75 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/overlay_file_system.h"
 
 namespace kudo::test {
 
-// A FileSystem held in memory: folders and files under "/", addressed by
-// DOS names exactly as the real one (ResolveDosPath over the in-memory
-// folders, so case-insensitive matching and error numbers agree). Open
-// files share their bytes with the tree, so a file that is renamed over or
-// removed while open stays usable, as on POSIX. Nothing touches the disk,
-// which makes whole runs cheap enough to repeat thousands of times.
+namespace detail {
+
+// The base a MemoryFileSystem stands over: folders under "/" and no files.
+// DOS names resolve over its folders exactly as on the real file system
+// (ResolveDosPath); opening answers as for a missing file, a missing folder
+// or a folder, so that the overlay's errors agree with the disk's.
+class MemoryFolders : public FileSystem {
+ public:
+  explicit MemoryFolders(std::string currentDirectory);
+  // Creates the folder and its parents (absolute, "/" separated).
+  void Make(const std::string& path);
+  const std::set<std::string>& all() const { return folders_; }
+  const std::string& currentDirectory() const { return currentDirectory_; }
+
+  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  int Remove(std::string_view name) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int Resolve(std::string_view name, std::string* hostPath) override;
+  FileFailure LastFailure() const override { return last_; }
+
+ private:
+  int ListFolder(const std::string& folder, std::vector<std::string>* names) const;
+
+  std::string currentDirectory_;
+  std::set<std::string> folders_;
+  FileFailure last_;
+};
+
+struct MemoryFoldersHolder {
+  explicit MemoryFoldersHolder(std::string currentDirectory) : folders(std::move(currentDirectory)) {}
+  MemoryFolders folders;
+};
+
+}  // namespace detail
+
+// A FileSystem held in memory: the overlay (platform/overlay_file_system.h)
+// over a base of folders alone, so every file lives in the overlay. DOS
+// names resolve as on the real file system, so case-insensitive matching
+// and error numbers agree. Nothing touches the disk, which makes whole
+// runs cheap enough to repeat thousands of times. The overlay's power-cut
+// model applies: AfterPowerCut gives what would survive.
 //
 // Needs no test framework: the fuzz targets use it too.
-class MemoryFileSystem : public FileSystem {
+class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFileSystem {
  public:
   // `currentDirectory` (absolute, "/" separated) and its parents exist
   // from the start.
   explicit MemoryFileSystem(std::string currentDirectory = "/board");
 
   // Host-side helpers on absolute "/" paths, for laying a board out and
-  // reading results. Parents are created as needed.
-  void MakeFolder(const std::string& path);
+  // reading results. Parents are created as needed; a file written here is
+  // on stable storage at once.
+  void MakeFolder(const std::string& path) { folders.Make(path); }
   void WriteFile(const std::string& path, std::string bytes);
-  void RemoveFile(const std::string& path);
-  std::optional<std::string> ReadFile(const std::string& path) const;
+  void RemoveFile(const std::string& path) { DropFile(path); }
+  std::optional<std::string> ReadFile(const std::string& path) const { return FileBytes(path); }
   // Every file's absolute path, in byte order.
-  std::vector<std::string> AllFiles() const;
-  const std::string& currentDirectory() const { return currentDirectory_; }
+  std::vector<std::string> AllFiles() const { return FilePaths(); }
+  // Every folder's absolute path, in byte order.
+  std::vector<std::string> AllFolders() const;
+  const std::string& currentDirectory() const { return folders.currentDirectory(); }
 
-  // The most bytes all files together may hold; a write beyond it fails
-  // with error 61, as on a full disk.
-  void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
-
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
-  int Remove(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-
-  // The bytes of one file, shared by the tree and its open handles.
-  struct Node {
-    std::string bytes;
-  };
-
-  // Whether `more` bytes fit beside what the files hold now: 0, or 61.
-  // Files opened through this object call it, so they must not outlive it.
-  int Reserve(std::uint64_t more) const;
-
- private:
-  int Resolve(std::string_view name, std::string* path) const;
-  int ListFolder(const std::string& folder, std::vector<std::string>* names) const;
-  // The error for a missing `path`: 53 when its folder exists, else 76.
-  int MissingError(const std::string& path) const;
-
-  std::string currentDirectory_;
-  std::set<std::string> folders_;
-  std::map<std::string, std::shared_ptr<Node>> files_;
-  std::uint64_t capacity_ = std::uint64_t{1} << 30;
+  // A new file system holding what a power cut now would leave: the same
+  // folders, and the files as DurableFiles gives them.
+  std::unique_ptr<MemoryFileSystem> AfterPowerCut() const;
 };
 
 }  // namespace kudo::test

@@ -1,0 +1,288 @@
+#include "run/dry_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "config/user_record.h"
+#include "platform/cp437.h"
+#include "platform/save_folder.h"
+#include "platform/text_reader.h"
+#include "run/run_sequence.h"
+#include "run/trailing_blanks.h"
+#include "standings/score_entry.h"
+
+namespace kudo {
+
+namespace {
+
+constexpr std::string_view kScoreFileName = "KUDO.DAT";
+constexpr std::string_view kUserFileName = "USERFILE.DAT";
+// The record of the scored day: a dry run never keeps one.
+constexpr std::string_view kDayRecordName = "KUDO.DAY";
+constexpr std::size_t kUserNameWidth = 40;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when the last component of a host path or DOS name is `name`,
+// ignoring ASCII case.
+bool NamedLike(std::string_view path, std::string_view name) {
+  const std::size_t cut = path.find_last_of("/\\");
+  const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  if (last.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (UpperAscii(last[i]) != UpperAscii(name[i])) return false;
+  }
+  return true;
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A host path as the sysop knows it: relative to the home directory when
+// inside it, else absolute.
+std::string Shown(const std::string& home, const std::string& path) {
+  if (HostPathWithin(home, path) && path.size() > home.size()) {
+    return path.substr(home == "/" ? 1 : home.size() + 1);
+  }
+  return path;
+}
+
+// Where a written file is saved below DIR.
+std::string SavedPath(const std::string& dir, const std::string& home, const std::string& path) {
+  const std::string shown = Shown(home, path);
+  return dir + (shown[0] == '/' ? "" : "/") + shown;
+}
+
+std::optional<std::string> ReadWhole(FileSystem& files, std::string_view name) {
+  std::unique_ptr<File> file;
+  if (files.Open(name, OpenMode::kTextRead, &file) != 0) return std::nullopt;
+  std::int64_t length = 0;
+  if (file->Length(&length) != 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::size_t got = 0;
+  if (file->ReadAt(0, bytes.data(), bytes.size(), &got) != 0) return std::nullopt;
+  bytes.resize(got);
+  file->Close();
+  return bytes;
+}
+
+// The bulletin and failed ratio info file names, lines 8 and 9 of KUDO.CFG.
+bool OutputNames(FileSystem& files, std::string* bulletin, std::string* failedRatio) {
+  std::unique_ptr<File> file;
+  if (files.Open("KUDO.CFG", OpenMode::kTextRead, &file) != 0) return false;
+  TextReader reader(*file);
+  std::string line;
+  for (int n = 1; n <= 9; ++n) {
+    if (reader.ReadLine(&line) != 0) return false;
+    if (n == 8) *bulletin = line;
+    if (n == 9) *failedRatio = line;
+  }
+  file->Close();
+  return true;
+}
+
+// A code page 437 text as a caller's terminal shows it, in UTF-8 lines:
+// colour codes (the byte 3 and its code character) left out, CR LF ends.
+std::string AsCallersSeeIt(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x03) {
+      ++i;
+    } else if (c == '\n') {
+      text += '\n';
+    } else if (c != '\r' || i + 1 >= bytes.size() || bytes[i + 1] != '\n') {
+      AppendCp437AsUtf8(text, c);
+    }
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return text;
+}
+
+std::string Grouped(std::int64_t value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return value < 0 ? "-" + digits : digits;
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string PadRight(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+struct Totals {
+  std::int32_t points = 0;
+  std::int32_t posts = 0;
+  bool operator==(const Totals&) const = default;
+};
+
+// The totals of users 1..users as the run loads them: each of the first
+// `users` records goes to the user its own number names.
+std::map<std::int32_t, Totals> TotalsOf(std::string_view bytes, std::int64_t users) {
+  std::map<std::int32_t, Totals> totals;
+  for (std::int64_t i = 0; i < users && static_cast<std::size_t>(i + 1) * kScoreEntrySize <= bytes.size(); ++i) {
+    const ScoreEntry entry =
+        DecodeScoreEntry(reinterpret_cast<const unsigned char*>(bytes.data()) + i * kScoreEntrySize);
+    if (entry.userNumber >= 1 && entry.userNumber <= users) totals[entry.userNumber] = {entry.points, entry.posts};
+  }
+  return totals;
+}
+
+// The table of every user whose totals would change, or why there is none.
+std::string TotalsTable(FileSystem& base, OverlayFileSystem& overlay) {
+  const OverlayFileSystem::WrittenFile* scores = nullptr;
+  const std::vector<OverlayFileSystem::WrittenFile> written = overlay.WrittenFiles();
+  std::string scoreName;
+  for (const auto& file : written) {
+    const auto name = overlay.NamesUsed().find(file.hostPath);
+    if (name != overlay.NamesUsed().end() && NamedLike(file.hostPath, kScoreFileName) &&
+        NamedLike(name->second, kScoreFileName)) {
+      scores = &file;
+      scoreName = name->second;
+    }
+  }
+  if (scores == nullptr) return "No totals would change: KUDO.DAT would not be written.\n";
+
+  const std::string dataPath = scoreName.substr(0, scoreName.size() - kScoreFileName.size());
+  const std::string users = ReadWhole(base, dataPath + std::string(kUserFileName)).value_or("");
+  const std::int64_t userCount = static_cast<std::int64_t>(users.size() / kUserRecordSize);
+  const auto before = TotalsOf(ReadWhole(base, scoreName).value_or(""), userCount);
+  const auto after = TotalsOf(scores->bytes, userCount);
+
+  std::set<std::int32_t> numbers;
+  for (const auto& [u, t] : before) numbers.insert(u);
+  for (const auto& [u, t] : after) numbers.insert(u);
+  std::string rows;
+  int changed = 0;
+  for (const std::int32_t u : numbers) {
+    const auto b = before.find(u);
+    const auto a = after.find(u);
+    const Totals was = b != before.end() ? b->second : Totals{};
+    const Totals will = a != after.end() ? a->second : Totals{};
+    if (was == will) continue;
+    ++changed;
+    std::string name(WithoutTrailingBlanks(
+        std::string_view(users).substr(static_cast<std::size_t>(u - 1) * kUserRecordSize, kUserNameWidth)));
+    name.resize(kUserNameWidth, ' ');
+    rows += "  " + Cp437ToUtf8(name) + PadLeft(Grouped(was.points), 9) + " -> " + PadRight(Grouped(will.points), 9) +
+            PadLeft(Grouped(was.posts), 7) + " -> " + Grouped(will.posts) + "\n";
+  }
+  if (changed == 0) return "No user's totals would change.\n";
+  std::string table = "Totals that would change (" + std::to_string(changed) + (changed == 1 ? " user" : " users") +
+                      "), before -> after:\n";
+  table += "  " + PadRight("User", kUserNameWidth) + PadLeft("Points", 9) + std::string(13, ' ') +
+           PadLeft("Posts", 7) + "\n";
+  return table + rows;
+}
+
+// The preview of one written output file, or a line saying it is not there.
+std::string OutputSection(OverlayFileSystem& overlay, const std::string& name, const char* what,
+                          bool callerView) {
+  std::string path;
+  if (name.empty() || overlay.Resolve(name, &path) != 0) return "";
+  const std::string shown(WithoutTrailingBlanks(name));
+  for (const auto& file : overlay.WrittenFiles()) {
+    if (file.hostPath != path) continue;
+    std::string text = callerView ? "The " + std::string(what) + " " + shown + " as callers would read it:\n\n"
+                                  : "The " + std::string(what) + " " + shown + " would hold:\n\n";
+    return text + AsCallersSeeIt(file.bytes) + "\n";
+  }
+  return "The " + std::string(what) + " " + shown + " would not be written.\n\n";
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const DryRunOutput& output) {
+  const std::string home = CanonicalHostPath(setup.homeDirectory);
+  std::string dir;
+  if (!setup.saveFolder.empty()) {
+    dir = CanonicalHostPath(setup.saveFolder);
+    if (HostPathWithin(home, dir)) {
+      output.error("kudo: --dry-run=" + setup.saveFolder + ": " + dir +
+                   " lies in the board's home directory; DIR must never be a folder of the board itself\n");
+      return 2;
+    }
+  }
+
+  OverlayFileSystem overlay(env.files, setup.access);
+  Env dry{env.console, env.clock, overlay};
+  RunOptions dryOptions = options;
+  dryOptions.dryRun = true;
+  int status = Run(dry, dryOptions);
+
+  std::string preview = "\nDry run: what this run would have written.\n\n";
+  std::string bulletin;
+  std::string failedRatio;
+  if (OutputNames(overlay, &bulletin, &failedRatio)) {
+    preview += OutputSection(overlay, bulletin, "standings bulletin", true);
+    preview += OutputSection(overlay, failedRatio, "failed ratio info file", false);
+  }
+  preview += TotalsTable(env.files, overlay);
+  for (const std::string& path : overlay.DeletedFiles()) preview += "Would delete " + Shown(home, path) + "\n";
+
+  // The folders the run used: DIR must be none of them, and no file may be
+  // saved into one of them or into the home directory (DIR "/" would put a
+  // file outside the home directory back at its own path).
+  bool refused = false;
+  if (!dir.empty()) {
+    std::set<std::string> boardFolders;
+    for (const auto& [path, name] : overlay.NamesUsed()) boardFolders.insert(CanonicalHostPath(ParentOf(path)));
+    refused = boardFolders.count(dir) != 0;
+    for (const auto& file : overlay.WrittenFiles()) {
+      const std::string folder = CanonicalHostPath(ParentOf(SavedPath(dir, home, file.hostPath)));
+      if (boardFolders.count(folder) != 0 || HostPathWithin(home, folder)) refused = true;
+    }
+  }
+  std::vector<std::string> saved;
+  std::string failure;
+  if (!dir.empty() && !refused) {
+    if (const int error = MakeHostFolders(dir); error != 0) {
+      failure = "kudo: cannot create " + dir + ": " + Reason(error) + "\n";
+    }
+    for (const auto& file : overlay.WrittenFiles()) {
+      if (!failure.empty()) break;
+      if (NamedLike(file.hostPath, kDayRecordName)) continue;
+      const std::string target = SavedPath(dir, home, file.hostPath);
+      if (const int error = WriteHostFileWhole(target, file.bytes); error != 0) {
+        failure = "kudo: cannot save " + target + ": " + Reason(error) + "\n";
+      } else {
+        saved.push_back(Shown(home, file.hostPath));
+      }
+    }
+  }
+  if (!saved.empty()) {
+    preview += "Saved in " + dir + ":";
+    for (const std::string& path : saved) preview += " " + path;
+    preview += "\n";
+  }
+  preview += "Dry run: nothing was written to the board.\n";
+  output.preview(preview);
+
+  if (refused) {
+    output.error("kudo: --dry-run=" + setup.saveFolder + ": " + dir +
+                 " is, or would save into, a folder the board uses; DIR must never be a folder of the board "
+                 "itself (nothing was saved)\n");
+    return 2;
+  }
+  if (!failure.empty()) {
+    output.error(failure);
+    return status == 0 ? 1 : status;
+  }
+  return status;
+}
+
+}  // namespace kudo

@@ -1,0 +1,161 @@
+// A power cut keeps less than a killed process: a file's data only as of
+// its last sync, a name only as of its folder's last sync. The fault
+// sweep's board is run whole in memory, in each contest phase that writes,
+// and the power is cut after every file operation in turn. What survives
+// must be, for KUDO.DAT, the bulletin and the record of the scored day,
+// each its old or its new state, and a run on what survives must neither
+// lose the day nor score it twice.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board_run.h"
+#include "support/memory_file_system.h"
+#include "sweep_board.h"
+
+namespace kudo {
+namespace {
+
+constexpr const char* kScores = "/board/DATA/KUDO.DAT";
+constexpr const char* kDayRecord = "/board/DATA/KUDO.DAY";
+constexpr const char* kBulletin = "/board/BULLETIN.TXT";
+
+// A board as files and folders, laid into a fresh memory file system for
+// every run.
+struct BoardImage {
+  explicit BoardImage(const test::Board& board) {
+    test::TempDir dir;
+    test::WriteBoard(board, dir.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      const std::string path = "/board/" + std::filesystem::relative(entry.path(), dir.path()).string();
+      if (entry.is_directory()) {
+        folders.push_back(path);
+      } else {
+        files[path] = test::ReadHostFile(entry.path().string());
+      }
+    }
+  }
+  std::unique_ptr<test::MemoryFileSystem> Lay() const {
+    auto memory = std::make_unique<test::MemoryFileSystem>("/board");
+    for (const std::string& folder : folders) memory->MakeFolder(folder);
+    for (const auto& [path, bytes] : files) memory->WriteFile(path, bytes);
+    return memory;
+  }
+  std::vector<std::string> folders;
+  std::map<std::string, std::string> files;
+};
+
+std::optional<std::string> FileOf(const test::MemoryFileSystem& files, const char* path) {
+  return files.ReadFile(path);
+}
+
+int RunOn(FileSystem& files, const std::string& today) {
+  ScreenModel screen;
+  test::FakeClock clock;
+  clock.today = today;
+  Env env{screen, clock, files};
+  return Run(env);
+}
+
+struct Phase {
+  const char* what;
+  test::Board board;
+  std::string today;
+};
+
+std::vector<Phase> Phases() {
+  std::vector<Phase> phases;
+  phases.push_back({"running day", test::SweepBoard(), "06-15-1996"});
+  test::Board first = test::SweepBoard();
+  (*first.kudoCfg)[5] = "06-14-1996";
+  phases.push_back({"first day", first, "06-15-1996"});
+  test::Board final = test::SweepBoard();
+  (*final.kudoCfg)[6] = "06-14-1996";
+  phases.push_back({"final day", final, "06-15-1996"});
+  return phases;
+}
+
+TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
+  long swept = 0;
+  std::string perPhase;
+  for (const Phase& phase : Phases()) {
+    SCOPED_TRACE(phase.what);
+    const BoardImage image(phase.board);
+
+    // The run without a cut: how many operations it makes, what it leaves.
+    auto reference = image.Lay();
+    long operations = 0;
+    reference->SetOperationHook([&] { ++operations; });
+    ASSERT_EQ(RunOn(*reference, phase.today), 0);
+    reference->SetOperationHook({});
+    const std::optional<std::string> oldScores = FileOf(*image.Lay(), kScores);
+    const std::optional<std::string> newScores = FileOf(*reference, kScores);
+    const std::optional<std::string> oldBulletin = FileOf(*image.Lay(), kBulletin);
+    const std::optional<std::string> newBulletin = FileOf(*reference, kBulletin);
+    const std::optional<std::string> newDayRecord = FileOf(*reference, kDayRecord);
+    ASSERT_NE(newScores, oldScores);
+    ASSERT_NE(newBulletin, oldBulletin);
+    // What the run stores must be on stable storage when it ends.
+    for (const char* path : {kScores, kBulletin, kDayRecord}) {
+      const auto durable = reference->DurableFiles();
+      const auto it = durable.find(path);
+      EXPECT_EQ(it == durable.end() ? std::nullopt : std::optional<std::string>(it->second), FileOf(*reference, path))
+          << path << " is not on stable storage at the end of the run";
+    }
+
+    for (long k = 1; k <= operations; ++k) {
+      SCOPED_TRACE("power cut after operation " + std::to_string(k) + " of " + std::to_string(operations));
+      auto files = image.Lay();
+      std::unique_ptr<test::MemoryFileSystem> survived;
+      long count = 0;
+      files->SetOperationHook([&] {
+        if (++count == k) survived = files->AfterPowerCut();
+      });
+      RunOn(*files, phase.today);
+      files->SetOperationHook({});
+      ASSERT_TRUE(survived);
+      ++swept;
+
+      const std::optional<std::string> scores = FileOf(*survived, kScores);
+      const std::optional<std::string> bulletin = FileOf(*survived, kBulletin);
+      const std::optional<std::string> dayRecord = FileOf(*survived, kDayRecord);
+      EXPECT_TRUE(scores == oldScores || scores == newScores) << "KUDO.DAT torn";
+      EXPECT_TRUE(bulletin == oldBulletin || bulletin == newBulletin) << "bulletin torn";
+      // The record of the scored day is absent before the first run that
+      // keeps one, and is written before KUDO.DAT takes its place: new
+      // totals never stand beside an old (or no) record.
+      EXPECT_TRUE(!dayRecord || dayRecord == newDayRecord) << "KUDO.DAY torn";
+      if (newDayRecord && scores == newScores) {
+        EXPECT_EQ(dayRecord, newDayRecord) << "new totals without the record of their day";
+      }
+      // The bulletin is published after the totals are stored.
+      if (bulletin == newBulletin) {
+        EXPECT_EQ(scores, newScores);
+      }
+
+      // Without the record of the scored day (a build that keeps none), a
+      // second run on totals already new scores the day again: nothing to
+      // check there.
+      if (!newDayRecord && scores == newScores) continue;
+      const bool scored = scores != newScores;
+      EXPECT_EQ(RunOn(*survived, phase.today), 0);
+      EXPECT_EQ(FileOf(*survived, kScores), newScores) << "the day lost or counted twice";
+      if (scored) {
+        EXPECT_EQ(FileOf(*survived, kBulletin), newBulletin);
+      }
+    }
+    perPhase += std::string(perPhase.empty() ? "" : ", ") + phase.what + " " + std::to_string(operations);
+  }
+  std::cout << "[ power-cut points swept: " << swept << " (" << perPhase << ") ]" << std::endl;
+  RecordProperty("power_cut_points_swept", static_cast<int>(swept));
+}
+
+}  // namespace
+}  // namespace kudo

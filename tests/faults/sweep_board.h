@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/board_fixture.h"
+
+namespace kudo::test {
+
+// The running day of a contest: yesterday's posts in two databases (one
+// too short to score), carried totals in KUDO.DAT with a record beyond the
+// users that must survive, and last run's bulletin.
+inline Board SweepBoard() {
+  Board board;
+  board.databases = {{"GENERAL", "General Discussion", 'A'}, {"CHAT", "Chatter", 'A'}};
+  board.users = {{"Ann Poster", 10, 20, 10}, {"Bob Writer", 10, 5, 5}, {"Cy Reader", 10, 0, 0}};
+  auto post = [](std::int32_t author, std::int32_t length) {
+    MessageSpec m;
+    m.authorNumber = author;
+    m.postDate = "Jun 14, 1996";
+    m.postLength = length;
+    return m;
+  };
+  board.messages = {{"GENERAL", {post(1, 800), post(2, 1600), post(3, 50)}}, {"CHAT", {post(1, 400)}}};
+  board.kudoCfg = std::vector<std::string>{"10", "Bytes", "0", "100", "0", "01-01-1996", "12-31-1996",
+                                           "BULLETIN.TXT", "FAILED.TXT", "Y", "N", "NOTHING"};
+  board.kudoDat = std::vector<ScoreSpec>{
+      {1, 30, 2, 400, 800}, {2, 10, 1, 900, 900}, {3, 0, 0, 0, 0}, {4, 7, 7, 7, 7}};
+  board.rawFiles = {{"BULLETIN.TXT", "Yesterday's bulletin\r\n"}};
+  return board;
+}
+
+}  // namespace kudo::test

@@ -1,0 +1,394 @@
+// A dry run must do exactly what the real run does, and leave the board as
+// it found it: the files it saves are compared with those a real run
+// writes on a copy of the same board.
+
+#include "run/dry_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+#include "platform/posix_write_access.h"
+#include "platform/screen_model.h"
+#include "run/run_sequence.h"
+#include "support/board_fixture.h"
+#include "support/test_env.h"
+#include "support/tree_snapshot.h"
+
+extern char** environ;
+
+namespace kudo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file below a folder, by relative path, with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = test::ReadHostFile(entry.path());
+  }
+  return files;
+}
+
+// What a run changed in a folder: each file created or changed, with its
+// new bytes, and each file removed.
+struct Changes {
+  std::map<std::string, std::string> written;
+  std::vector<std::string> removed;
+};
+Changes Between(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+  Changes changes;
+  for (const auto& [path, bytes] : after) {
+    const auto it = before.find(path);
+    if (it == before.end() || it->second != bytes) changes.written[path] = bytes;
+  }
+  for (const auto& [path, bytes] : before) {
+    if (after.count(path) == 0) changes.removed.push_back(path);
+  }
+  return changes;
+}
+
+test::MessageSpec Post(std::int32_t author, std::int32_t length, const char* date = "Jun 14, 1996") {
+  test::MessageSpec m;
+  m.authorNumber = author;
+  m.postDate = date;
+  m.postLength = length;
+  return m;
+}
+
+// A running contest with carried totals, yesterday's posts (one docked
+// for its length) and last run's bulletin and failed ratio info file.
+test::Board RunningBoard() {
+  test::Board board;
+  board.databases = {{"GENERAL", "General Discussion", 'A'}, {"CHAT", "Chatter", 'A'}};
+  board.users = {{"Ann Poster", 10, 20, 10}, {"Bob Writer", 10, 5, 5}, {"Cy Reader", 10, 0, 0}};
+  board.messages = {{"GENERAL", {Post(1, 800), Post(2, 1600), Post(3, 50)}}, {"CHAT", {Post(1, 400)}}};
+  board.kudoCfg = std::vector<std::string>{"10", "Bytes", "0", "100", "0", "01-01-1996", "12-31-1996",
+                                           "BULLETIN\\KUDO.BBS", "FAILED.TXT", "Y", "N", "NOTHING"};
+  board.kudoDat = std::vector<test::ScoreSpec>{{1, 30, 2, 400, 800}, {2, 10, 1, 900, 900}, {3, 0, 0, 0, 0}};
+  board.rawFiles = {{"BULLETIN/KUDO.BBS", "Yesterday's bulletin\r\n"}, {"FAILED.TXT", "0\r\n"}};
+  return board;
+}
+
+struct PhaseCase {
+  const char* what;
+  test::Board board;
+  std::string today;
+  int status;
+};
+
+std::vector<PhaseCase> PhaseCases() {
+  std::vector<PhaseCase> cases;
+  cases.push_back({"running day", RunningBoard(), "06-15-1996", 0});
+  {
+    // Yesterday is the first day: the old totals are deleted first.
+    test::Board b = RunningBoard();
+    (*b.kudoCfg)[5] = "06-14-1996";
+    cases.push_back({"first day", b, "06-15-1996", 0});
+  }
+  {
+    test::Board b = RunningBoard();
+    (*b.kudoCfg)[6] = "06-14-1996";
+    cases.push_back({"final day", b, "06-15-1996", 0});
+  }
+  {
+    // Names in another case than the board's files: the run still finds them.
+    test::Board b = RunningBoard();
+    b.dataPathField = "data";
+    (*b.kudoCfg)[7] = "bulletin\\kudo.bbs";
+    cases.push_back({"names in another case", b, "06-15-1996", 0});
+  }
+  {
+    test::Board b = RunningBoard();
+    (*b.kudoCfg)[7] = "NOWHERE\\KUDO.BBS";
+    cases.push_back({"failing: the bulletin's folder is missing", b, "06-15-1996", 1});
+  }
+  {
+    test::Board b = RunningBoard();
+    b.kudoCfg->resize(11);
+    cases.push_back({"failing: KUDO.CFG is short", b, "06-15-1996", 1});
+  }
+  return cases;
+}
+
+struct InProcessRun {
+  explicit InProcessRun(const std::string& today) { clock.today = today; }
+  ScreenModel screen;
+  test::FakeClock clock;
+};
+
+TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
+  for (const PhaseCase& c : PhaseCases()) {
+    SCOPED_TRACE(c.what);
+    test::TempDir real, dry, scratch;
+    test::WriteBoard(c.board, real.path());
+    test::WriteBoard(c.board, dry.path());
+    const auto original = FilesBelow(real.path());
+
+    InProcessRun realRun(c.today);
+    auto realFiles = MakePosixFileSystem(real.path(), DriveMap{});
+    Env realEnv{realRun.screen, realRun.clock, *realFiles};
+    ASSERT_EQ(kudo::Run(realEnv), c.status);
+    const Changes changes = Between(original, FilesBelow(real.path()));
+    EXPECT_EQ(changes.written.count("KUDO.LOG"), 1u);
+    if (c.status == 0) {
+      EXPECT_EQ(changes.written.count("DATA/KUDO.DAT") + changes.written.count("data/KUDO.DAT"), 1u);
+    }
+
+    const auto before = test::SnapshotTree(dry.path());
+    InProcessRun dryRun(c.today);
+    auto dryFiles = MakePosixFileSystem(dry.path(), DriveMap{});
+    Env dryEnv{dryRun.screen, dryRun.clock, *dryFiles};
+    std::string preview, errors;
+    const std::string saveFolder = scratch.File("saved/here");
+    const int status = DryRun(dryEnv, RunOptions{true, false}, {dry.path(), saveFolder, PosixWriteAccess()},
+                              {[&](std::string_view t) { preview += t; }, [&](std::string_view t) { errors += t; }});
+
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(errors, "");
+    for (int r = 1; r <= ScreenModel::kRows; ++r) EXPECT_EQ(dryRun.screen.Row(r), realRun.screen.Row(r)) << r;
+    EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
+    EXPECT_EQ(FilesBelow(saveFolder), changes.written);
+    for (const std::string& path : changes.removed) {
+      EXPECT_NE(preview.find("Would delete " + path + "\n"), std::string::npos) << preview;
+    }
+    EXPECT_NE(preview.find("Dry run: nothing was written to the board.\n"), std::string::npos) << preview;
+  }
+}
+
+TEST(DryRun, PreviewShowsTheBulletinTheFailuresAndTheChangedTotals) {
+  test::TempDir dir;
+  test::WriteBoard(RunningBoard(), dir.path());
+  InProcessRun run("06-15-1996");
+  auto files = MakePosixFileSystem(dir.path(), DriveMap{});
+  Env env{run.screen, run.clock, *files};
+  std::string preview;
+  ASSERT_EQ(DryRun(env, RunOptions{true, false}, {dir.path(), "", {}},
+                   {[&](std::string_view t) { preview += t; }, [](std::string_view) {}}),
+            0);
+
+  // The bulletin as a caller reads it: UTF-8, no colour codes, LF ends.
+  EXPECT_NE(preview.find("The standings bulletin BULLETIN\\KUDO.BBS as callers would read it:\n\n     "
+                         "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500 Contest Open From "
+                         "01-01-1996 Until 12-31-1996 \u2500"),
+            std::string::npos)
+      << preview;
+  EXPECT_EQ(preview.find('\x03'), std::string::npos);
+  EXPECT_EQ(preview.find('\r'), std::string::npos);
+  // User 3's post was too short.
+  EXPECT_NE(preview.find("The failed ratio info file FAILED.TXT would hold:\n\n0\n3\nTOOSHORT\n\n"), std::string::npos)
+      << preview;
+  // Ann: 30 + 100 + 50 points, 2 + 2 posts; Bob: 10 + 200, 1 + 1; Cy's
+  // docked post leaves him at 0 points but one post.
+  const std::string name = [](std::string n) { return n.resize(40, ' '), n; }("Ann Poster");
+  EXPECT_NE(preview.find("Totals that would change (3 users), before -> after:\n"), std::string::npos) << preview;
+  EXPECT_NE(preview.find("  " + name + "       30 -> 180            2 -> 4\n"), std::string::npos)
+      << preview;
+  EXPECT_NE(preview.find("Cy Reader"), std::string::npos);
+  EXPECT_EQ(preview.find("Would delete"), std::string::npos);
+  EXPECT_EQ(preview.find("Saved in"), std::string::npos);
+}
+
+// DIR is never a folder of the board: not inside its home directory, and
+// not a folder the run uses elsewhere (here the message folder).
+TEST(DryRun, RefusesToSaveIntoTheBoard) {
+  test::TempDir home, elsewhere;
+  test::Board board = RunningBoard();
+  board.messagePathField = elsewhere.File("MSGS");
+  (*board.kudoCfg)[7] = elsewhere.File("BULLETIN/KUDO.BBS");
+  test::WriteBoard(board, home.path());
+  fs::create_directories(elsewhere.File("BULLETIN"));
+  const auto homeBefore = test::SnapshotTree(home.path());
+  const auto elsewhereBefore = test::SnapshotTree(elsewhere.path());
+
+  struct Case {
+    std::string dir;
+    bool runs;  // the refusal comes after the run
+  };
+  const Case cases[] = {{home.path(), false}, {home.File("DATA"), false}, {home.File("new/folder"), false},
+                        {elsewhere.File("MSGS"), true}, {elsewhere.File("MSGS/../MSGS/"), true},
+                        // The bulletin outside the home directory would be saved at its own path.
+                        {"/", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    InProcessRun run("06-15-1996");
+    auto files = MakePosixFileSystem(home.path(), DriveMap{});
+    Env env{run.screen, run.clock, *files};
+    std::string preview, errors;
+    EXPECT_EQ(DryRun(env, RunOptions{true, false}, {home.path(), c.dir, PosixWriteAccess()},
+                     {[&](std::string_view t) { preview += t; }, [&](std::string_view t) { errors += t; }}),
+              2);
+    EXPECT_NE(errors.find("must never be a folder of the board itself"), std::string::npos) << errors;
+    EXPECT_EQ(!preview.empty(), c.runs) << preview;
+    EXPECT_EQ(test::SnapshotTree(home.path()), homeBefore);
+    EXPECT_EQ(test::SnapshotTree(elsewhere.path()), elsewhereBefore);
+  }
+  EXPECT_FALSE(fs::exists("/KUDO.LOG"));
+}
+
+// ---------------------------------------------------------------------------
+// The built program, on its command line
+
+std::string FindInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0, end; start <= dirs.size(); start = end + 1) {
+    end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// Runs argv in `folder` with standard output and error into files; the
+// exit status, or -1.
+int RunProgram(const std::vector<std::string>& argv, const std::string& folder, const std::string& out,
+               const std::string& err) {
+  std::vector<std::string> environment;
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  for (char** v = environ; *v != nullptr; ++v) {
+    const std::string variable = *v;
+    if (variable.rfind("TZ=", 0) == 0) continue;
+    if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan = variable + ":verify_asan_link_order=0";
+      continue;
+    }
+    environment.push_back(variable);
+  }
+  environment.push_back("TZ=UTC");
+  environment.push_back(asan);
+  std::vector<char*> args, envp;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string MaskTimes(const std::string& log) {
+  return std::regex_replace(log, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"), "hh:mm:ss");
+}
+
+TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
+  const std::string faketime = FindInPath("faketime");
+  if (faketime.empty()) GTEST_SKIP() << "faketime is not installed";
+  const char* kudo = std::getenv("KUDO_BINARY");
+  ASSERT_TRUE(kudo != nullptr && *kudo != '\0') << "KUDO_BINARY does not name the kudo binary";
+  const std::string binary = fs::absolute(kudo).string();
+  const char* clock = "1996-06-15 00:15:00";
+
+  // Permissions are tested as an ordinary user: as root the kernel
+  // ignores them.
+  const std::string setpriv = FindInPath("setpriv");
+  std::vector<std::string> ordinaryUser;
+  if (geteuid() == 0) ordinaryUser = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+
+  struct Case {
+    const char* what;
+    test::Board board;
+    int status;
+    const char* readOnly = nullptr;  // a file made read-only, run as an ordinary user
+  };
+  test::Board failing = RunningBoard();
+  (*failing.kudoCfg)[7] = "NOWHERE\\KUDO.BBS";
+  const Case cases[] = {{"running day", RunningBoard(), 0},
+                        {"failing board", failing, 1},
+                        {"read-only KUDO.DAT", RunningBoard(), 1, "DATA/KUDO.DAT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.readOnly != nullptr && geteuid() == 0 && setpriv.empty()) {
+      std::cout << "[ skipped the case " << c.what << ": running as root and setpriv is missing ]" << std::endl;
+      continue;
+    }
+    test::TempDir real, dry, scratch;
+    test::WriteBoard(c.board, real.path());
+    test::WriteBoard(c.board, dry.path());
+    std::vector<std::string> prefix;
+    if (c.readOnly != nullptr) {
+      for (const test::TempDir* d : {&real, &dry, &scratch}) {
+        for (const auto& entry : fs::recursive_directory_iterator(d->path())) {
+          fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        }
+        fs::permissions(d->path(), fs::perms::all, fs::perm_options::add);
+      }
+      const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+      fs::permissions(real.File(c.readOnly), readOnly);
+      fs::permissions(dry.File(c.readOnly), readOnly);
+      prefix = ordinaryUser;
+    }
+    auto command = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), {faketime, clock, binary});
+      args.insert(args.begin(), prefix.begin(), prefix.end());
+      return args;
+    };
+    const auto original = FilesBelow(real.path());
+    ASSERT_EQ(RunProgram(command({}), real.path(), scratch.File("real.out"), scratch.File("real.err")), c.status);
+    Changes changes = Between(original, FilesBelow(real.path()));
+
+    const auto before = test::SnapshotTree(dry.path());
+    const std::string saved = scratch.File("saved");
+    EXPECT_EQ(RunProgram(command({"--dry-run=" + saved}), dry.path(), scratch.File("dry.out"), scratch.File("dry.err")),
+              c.status);
+    EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
+    auto savedFiles = FilesBelow(saved);
+    for (auto* files : {&savedFiles, &changes.written}) {
+      if (files->count("KUDO.LOG") != 0) (*files)["KUDO.LOG"] = MaskTimes((*files)["KUDO.LOG"]);
+    }
+    EXPECT_EQ(savedFiles, changes.written);
+    // The console as the real run's, then the preview.
+    const std::string realOut = test::ReadHostFile(scratch.File("real.out"));
+    const std::string dryOut = test::ReadHostFile(scratch.File("dry.out"));
+    EXPECT_EQ(dryOut.substr(0, realOut.size()), realOut);
+    EXPECT_NE(dryOut.find("Dry run: nothing was written to the board.\n", realOut.size()), std::string::npos)
+        << dryOut;
+    EXPECT_EQ(test::ReadHostFile(scratch.File("dry.err")), test::ReadHostFile(scratch.File("real.err")));
+
+    // -n: the same run, nothing saved, nothing changed.
+    EXPECT_EQ(RunProgram(command({"-n"}), dry.path(), scratch.File("n.out"), scratch.File("n.err")), c.status);
+    EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
+    EXPECT_EQ(test::ReadHostFile(scratch.File("n.out")).find("Saved in"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kudo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/test_env.h"
+
+namespace kudo::test {
+
+// One entry of a folder tree: a file's bytes (empty for a folder), its
+// modification time in nanoseconds and its mode.
+struct TreeEntry {
+  std::string bytes;
+  std::int64_t mtime = 0;
+  unsigned mode = 0;
+  bool operator==(const TreeEntry&) const = default;
+};
+
+// Every file and folder below `folder` (the folder itself as ""), by
+// relative path: what a run that must change nothing must leave as it
+// found. A folder's time moves when an entry is created or removed in it.
+inline std::map<std::string, TreeEntry> SnapshotTree(const std::string& folder) {
+  std::map<std::string, TreeEntry> tree;
+  auto add = [&](const std::filesystem::path& path, const std::string& relative) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    TreeEntry entry;
+    entry.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    entry.mode = st.st_mode;
+    if (S_ISREG(st.st_mode)) entry.bytes = ReadHostFile(path.string());
+    tree[relative] = std::move(entry);
+  };
+  add(folder, "");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    add(entry.path(), std::filesystem::relative(entry.path(), folder).string());
+  }
+  return tree;
+}
+
+}  // namespace kudo::test
