@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error_output.h"
 #include "platform/posix_file_system.h"
 #include "platform/screen_model.h"
 #include "platform/system_clock.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   auto files = kudo::MakePosixFileSystem(std::filesystem::current_path(ec).string(),
                                          kudo::DriveMapFromEnvironment());
-  kudo::Env env{*console, *clock, *files};
+  auto errors = kudo::MakeStandardErrorOutput();
+  kudo::Env env{*console, *clock, *files, errors.get()};
   return kudo::Run(env, options);
 }

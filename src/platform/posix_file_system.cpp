@@ -146,6 +146,10 @@ int LockAndEmpty(int fd) {
     rc = flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return errno == EWOULDBLOCK ? kFileAlreadyOpen : ErrorNumberFromOs(errno);
+  // Only a regular file has a length to cut; a device (a log linked to
+  // /dev/null) is written as it is, as O_TRUNC would leave it.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return kNoError;
   do {
     rc = ftruncate(fd, 0);
   } while (rc != 0 && errno == EINTR);
