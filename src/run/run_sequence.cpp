@@ -86,12 +86,13 @@ void RunStages(RunState& state) {
   FlushLog(state);
 
   // Closing the channels is the sequence's own step: a file that does not
-  // close is reported like any other failure.
+  // close is reported like any other failure. The log closes last, so that
+  // it can still take the cause of another file's failure.
   SiteScope closing(state, 0);
   FileFailure failure;
-  if (const int error = CloseAllChannels(state, &failure); error != kNoError) {
-    throw KudoError{error, state.site, {}, failure};
-  }
+  int error = CloseAllChannels(state, &failure, /*keepLog=*/true);
+  if (error == kNoError) error = CloseAllChannels(state, &failure);
+  if (error != kNoError) throw KudoError{error, state.site, {}, failure};
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ void CloseChannel(RunState& state, std::unique_ptr<F>& file, std::string_view na
 
 }  // namespace
 
-int CloseAllChannels(RunState& state, FileFailure* firstFailure) {
+int CloseAllChannels(RunState& state, FileFailure* firstFailure, bool keepLog) {
   Channels& channels = state.channels;
   // Text a writer still holds goes out before its file is closed. A run
   // that ends here after a failure has nothing more to report, and a run
@@ -31,7 +31,7 @@ int CloseAllChannels(RunState& state, FileFailure* firstFailure) {
        {channels.logWriter.get(), channels.failedRatioWriter.get(), channels.bulletinWriter.get()}) {
     if (writer) writer->Flush();
   }
-  channels.logWriter.reset();
+  if (!keepLog) channels.logWriter.reset();
   channels.failedRatioWriter.reset();
   channels.bulletinWriter.reset();
   int firstError = kNoError;
@@ -42,7 +42,7 @@ int CloseAllChannels(RunState& state, FileFailure* firstFailure) {
   CloseChannel(state, channels.scoreFile, data + "KUDO.DAT", &firstError, firstFailure);
   CloseChannel(state, channels.failedRatio, state.settings.failedRatioInfoFile, &firstError, firstFailure);
   CloseChannel(state, channels.userFile, data + "USERFILE.DAT", &firstError, firstFailure);
-  CloseChannel(state, channels.log, "KUDO.LOG", &firstError, firstFailure);
+  if (!keepLog) CloseChannel(state, channels.log, "KUDO.LOG", &firstError, firstFailure);
   return firstError;
 }
 

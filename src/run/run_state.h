@@ -75,7 +75,8 @@ struct RunState {
 // Closes every open channel, each even when another fails, and returns the
 // first failure's error number (0 when every channel closed), with that
 // failure in *firstFailure when one is given. A bulletin still being
-// written is discarded (closing an uncommitted replacement).
-int CloseAllChannels(RunState& state, FileFailure* firstFailure = nullptr);
+// written is discarded (closing an uncommitted replacement). With
+// `keepLog` the run log stays open, to take the cause of a failure.
+int CloseAllChannels(RunState& state, FileFailure* firstFailure = nullptr, bool keepLog = false);
 
 }  // namespace kudo
