@@ -3,6 +3,7 @@
 // board, whose cause must reach standard error and the end of KUDO.LOG.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,6 +207,53 @@ TEST(CommandLine, TheCronLineKeepsTheCauseOfAFailure) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), cause);
   }
+}
+
+// Standard output and standard error one terminal: the console report is
+// on the screen already, and no further line breaks into it.
+TEST(CommandLine, OnOneTerminalTheReportStandsAlone) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal available";
+  const std::string slave = ptsname(master);
+  TempDir board;
+  Board broken = TodaysBoard();
+  broken.kudoCfg->resize(11);
+  WriteBoard(broken, board.path());
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    const int tty = open(slave.c_str(), O_RDWR);
+    const int in = open("/dev/null", O_RDONLY);
+    if (tty < 0 || in < 0 || chdir(board.path().c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(tty, 1);
+    dup2(tty, 2);
+    execl(kudo.c_str(), kudo.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the run has ended
+    screen.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(screen.find("Input"), std::string::npos) << "the console report is on the screen";
+  EXPECT_EQ(screen.find("kudo:"), std::string::npos) << "a line of standard error is on the screen";
+  const std::vector<std::string> log = LogTexts(ReadHostFile(board.File("KUDO.LOG")));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().rfind("Error 62: Input past end of file accessing KUDO.CFG: ", 0), 0u) << log.back();
 }
 
 }  // namespace
