@@ -96,6 +96,11 @@ TEST(RunSequence, UserTableLimit) {
       }
     }
     EXPECT_TRUE(found);
+    const std::vector<std::string> log = test::LogTexts(LogOf(t));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(),
+              "Error 9: Subscript out of range accessing Unknown - Line 0: DATA\\USERFILE.DAT holds 3,276 users; "
+              "at most 3,275 fit");
   }
 }
 
