@@ -15,9 +15,9 @@ class ErrorOutput {
   virtual void WriteLine(std::string_view text) = 0;
 };
 
-// Standard error of the process. Lines are dropped when standard output and standard error are the same
-// terminal: the console shows the report there already, and an extra line
-// would break its screen.
+// Standard error of the process. Lines are dropped when standard output
+// and standard error are the same terminal: the console shows the report
+// there already, and an extra line would break its screen.
 std::unique_ptr<ErrorOutput> MakeStandardErrorOutput();
 
 }  // namespace kudo
