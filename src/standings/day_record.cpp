@@ -1,5 +1,6 @@
 #include "standings/day_record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -38,14 +39,17 @@ std::string ReadStart(RunState& state, File& file, const std::string& name, std:
   return bytes;
 }
 
-// The digest of the whole file, read to its end.
+// The digest of the file's bytes up to its length (a file cut short
+// meanwhile ends where the reads do).
 std::uint32_t DigestOf(RunState& state, File& file, const std::string& name) {
+  std::int64_t length = 0;
+  CheckFile(state, file.Length(&length), name);
   std::vector<unsigned char> block(kReadBlock);
   std::uint32_t digest = 0;
-  std::int64_t offset = 0;
-  for (;;) {
+  for (std::int64_t offset = 0; offset < length;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, kReadBlock));
     std::size_t got = 0;
-    CheckFile(state, file.ReadAt(offset, block.data(), block.size(), &got), name);
+    CheckFile(state, file.ReadAt(offset, block.data(), n, &got), name);
     if (got == 0) break;
     digest = Crc32(digest, block.data(), got);
     offset += static_cast<std::int64_t>(got);

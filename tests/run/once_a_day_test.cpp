@@ -191,6 +191,40 @@ TEST(OnceADay, ARunCutOffBeforeTheScoresAreInPlaceIsScoredAgain) {
   EXPECT_TRUE(Shows(run, kAlreadyScored));
 }
 
+// The check of the record, failed at each of its steps: the run ends with
+// the report of the settings stage, and nothing is changed.
+TEST(OnceADay, AFailingCheckChangesNothing) {
+  test::BoardRun scored(DayBoard());
+  ASSERT_EQ(scored.Run(), 0);
+  const auto first = Outputs(scored);
+  long operations = 0;
+  {
+    test::FaultyFileSystem counter(*scored.files);
+    ASSERT_EQ(scored.Run(counter), 0);
+    ASSERT_TRUE(Shows(scored, kAlreadyScored));
+    operations = counter.Count(test::FileOp::kAny);
+  }
+  long checked = 0;
+  for (long k = 1; k <= operations; ++k) {
+    test::BoardRun run(DayBoard());
+    ASSERT_EQ(run.Run(), 0);
+    test::FaultyFileSystem faulty(*run.files);
+    faulty.FailAt(test::FileOp::kAny, k, kDeviceIoError);
+    const int status = run.Run(faulty);
+    ASSERT_TRUE(faulty.Fired());
+    SCOPED_TRACE("operation " + std::to_string(k) + " on " + faulty.FailedName());
+    EXPECT_TRUE(Outputs(run) == first);
+    const std::string& name = faulty.FailedName();
+    if (name == "DATA\\KUDO.DAY" || name == "DATA\\KUDO.DAT") {
+      ++checked;
+      EXPECT_EQ(status, 1);
+      test::ExpectReport(run, "Device I/O error", test::kSettingsSite);
+    }
+  }
+  // Open, read and close of each file, and the length of KUDO.DAT.
+  EXPECT_EQ(checked, 7);
+}
+
 TEST(OnceADay, RunsThatScoreNothingLeaveTheRecordAlone) {
   struct Case {
     const char* what;
