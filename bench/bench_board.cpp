@@ -279,6 +279,9 @@ void ApplyVariant(const GeneratedBoard& board, Variant variant) {
   ReplaceFile(board.dataFolder + "/NET.1",
               variant == Variant::kNothingScored ? board.net1NothingScored : board.net1Scored);
   ReplaceFile(board.dataFolder + "/KUDO.DAT", board.kudoDat);
+  // Without the record of the day scored, every timed run scores the day
+  // (a KUDO.DAT put back can have the very bytes a run stored).
+  std::remove((board.dataFolder + "/KUDO.DAY").c_str());
 }
 
 }  // namespace kudo::bench

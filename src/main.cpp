@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fd_writer.h"
+#include "platform/error_output.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_write_access.h"
 #include "platform/privileges.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   auto files = kudo::MakePosixFileSystem(std::filesystem::current_path(ec).string(),
                                          kudo::DriveMapFromEnvironment());
-  kudo::Env env{*console, *clock, *files};
+  auto errors = kudo::MakeStandardErrorOutput();
+  kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {
     const kudo::DryRunSetup setup{std::filesystem::current_path(ec).string(), line.dryRunFolder,
                                   kudo::PosixWriteAccess()};

@@ -14,6 +14,7 @@
 #include "run/run_log.h"
 #include "run/run_state.h"
 #include "run/trailing_blanks.h"
+#include "standings/day_record.h"
 
 namespace kudo {
 
@@ -28,32 +29,52 @@ char FirstLetter(const std::string& line) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::int32_t WholeNumberOf(RunState& state, const std::string& line) {
+std::string BeyondRange(int lineNumber, std::string_view kind) {
+  return "line " + std::to_string(lineNumber) + " of KUDO.CFG is beyond the range of " + std::string(kind);
+}
+
+std::int32_t WholeNumberOf(RunState& state, const std::string& line, int lineNumber) {
   std::int32_t value = 0;
-  Check(state, RoundToInt32(LeadingNumber(line), &value));
+  if (RoundToInt32(LeadingNumber(line), &value) != kNoError) {
+    Raise(state, kOverflow, BeyondRange(lineNumber, "a whole number"));
+  }
   return value;
 }
 
 // A number beyond even the double range reads as infinite; it lies beyond
 // the single range too, so it overflows like any other.
-float SingleOf(RunState& state, const std::string& line) {
+float SingleOf(RunState& state, const std::string& line, int lineNumber) {
   const double number = LeadingNumber(line);
-  if (!std::isfinite(number)) Raise(state, kOverflow);
   float value = 0;
-  Check(state, RoundToSingle(number, &value));
+  if (!std::isfinite(number) || RoundToSingle(number, &value) != kNoError) {
+    Raise(state, kOverflow, BeyondRange(lineNumber, "a single-precision number"));
+  }
   return value;
 }
 
+// Reads the next line of KUDO.CFG, counting them: a file that ends too
+// soon says how many lines it has.
+void ReadSettingsLine(RunState& state, TextReader& reader, std::string* line, int* linesRead) {
+  const int read = reader.ReadLine(line);
+  if (read == kInputPastEndOfFile) {
+    Raise(state, read,
+          "KUDO.CFG has " + std::to_string(*linesRead) + (*linesRead == 1 ? " line" : " lines") +
+              "; 12 are needed");
+  }
+  CheckFile(state, read, "KUDO.CFG");
+  ++*linesRead;
+}
+
 // Lines 1 to 11, each echoed to the run log as soon as it is read.
-void ReadFixedLines(RunState& state, TextReader& reader) {
+void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead) {
   ContestSettings& s = state.settings;
   std::string line;
   auto next = [&]() -> const std::string& {
-    Check(state, reader.ReadLine(&line));
+    ReadSettingsLine(state, reader, &line, linesRead);
     return line;
   };
 
-  s.awardPer80Chars = WholeNumberOf(state, next());
+  s.awardPer80Chars = WholeNumberOf(state, next(), 1);
   WriteLog(state, " - Award per 80 Chars     =" + NumberText(s.awardPer80Chars));
 
   s.alpInLines = FirstLetter(next()) == 'L' ? -1 : 0;
@@ -61,13 +82,13 @@ void ReadFixedLines(RunState& state, TextReader& reader) {
   WriteLog(state, s.alpInLines != 0 ? " - Display ALP in:        = Lines."
                                     : " - Display ALP in:        = Bytes.");
 
-  s.minAvgLengthPerPost = SingleOf(state, next());
+  s.minAvgLengthPerPost = SingleOf(state, next(), 3);
   WriteLog(state, " - Min Avg Length / Post  =" + NumberText(s.minAvgLengthPerPost) + s.alpUnit);
 
-  s.minLengthOfPosts = SingleOf(state, next());
+  s.minLengthOfPosts = SingleOf(state, next(), 4);
   WriteLog(state, " - Min Length of Posts    =" + NumberText(s.minLengthOfPosts) + s.alpUnit);
 
-  s.maxPointsPerPost = WholeNumberOf(state, next());
+  s.maxPointsPerPost = WholeNumberOf(state, next(), 5);
   WriteLog(state, " - Max. Points per Post   =" + NumberText(s.maxPointsPerPost));
 
   s.contestStartingDate = next();
@@ -96,13 +117,13 @@ void ReadFixedLines(RunState& state, TextReader& reader) {
 
 // Line 12 to the end: one excluded database name each. At least one line
 // is read, so a file of eleven lines ends in error 62.
-void ReadExclusionLines(RunState& state, TextReader& reader) {
+void ReadExclusionLines(RunState& state, TextReader& reader, int* linesRead) {
   ContestSettings& s = state.settings;
   WriteLog(state, " - DB's to Exclude:");
   s.dbsToExclude.clear();
   std::string line;
   do {
-    Check(state, reader.ReadLine(&line));
+    ReadSettingsLine(state, reader, &line, linesRead);
     const std::string name(WithoutTrailingBlanks(line));
     s.dbsToExclude += ", " + name;
     WriteLog(state, "  \xF9 " + name);
@@ -121,16 +142,21 @@ void LoadContestSettings(RunState& state) {
   s.yesterdaysDate = YesterdayOf(state.env.clock.Today());
   {
     TextReader reader(file);
-    ReadFixedLines(state, reader);
-    ReadExclusionLines(state, reader);
+    int linesRead = 0;
+    ReadFixedLines(state, reader, &linesRead);
+    ReadExclusionLines(state, reader, &linesRead);
   }
   CloseChannelOne(state);
 
   state.env.console.SetStatusWindow();
   WriteLog(state, "2");
 
+  // A day already scored ends the run here, before anything is changed.
+  StopIfDayAlreadyScored(state);
+
   Channels& channels = state.channels;
-  Check(state, state.env.files.Open(s.failedRatioInfoFile, OpenMode::kOutput, &channels.failedRatio));
+  CheckFile(state, state.env.files.Open(s.failedRatioInfoFile, OpenMode::kOutput, &channels.failedRatio),
+            s.failedRatioInfoFile);
   channels.failedRatioWriter =
       std::make_unique<TextWriter>(*channels.failedRatio, kTextWriterBufferSize);
   WriteLog(state, std::string(WithoutTrailingBlanks(s.failedRatioInfoFile)) + " Opened.");

@@ -91,28 +91,36 @@ void ReadSysPaths(RunState& state, SiteScope& scope) {
 void OpenUserFile(RunState& state, SiteScope& scope) {
   WriteLog(state, "Accessing USERFILE.DAT");
   scope.Set(kUserFileSite);
-  Check(state, state.env.files.Open(state.host.dataPath + "USERFILE.DAT", OpenMode::kBinaryRead,
-                                    &state.channels.userFile));
+  const std::string name = state.host.dataPath + "USERFILE.DAT";
+  CheckFile(state, state.env.files.Open(name, OpenMode::kBinaryRead, &state.channels.userFile), name);
   std::int64_t length = 0;
-  Check(state, state.channels.userFile->Length(&length));
+  CheckFile(state, state.channels.userFile->Length(&length), name);
   const std::int64_t users = length / kUserRecordSize;
-  if (users > INT32_MAX) Raise(state, kOverflow);
+  if (users > INT32_MAX) {
+    Raise(state, kOverflow, name + " holds " + GroupedNumber(users) + " users, beyond a 32-bit count");
+  }
   state.host.userCount = static_cast<std::int32_t>(users);
 }
 
 void ReadNodeNumber(RunState& state, SiteScope& scope) {
   WriteLog(state, "Accessing NET.1");
   scope.Set(kNet1Site);
-  File& file = OpenChannelOne(state, state.host.dataPath + "NET.1", OpenMode::kTextRead);
+  const std::string name = state.host.dataPath + "NET.1";
+  File& file = OpenChannelOne(state, name, OpenMode::kTextRead);
   std::string line;
   {
     TextReader reader(file);
-    Check(state, reader.ReadLine(&line));
+    const int read = reader.ReadLine(&line);
+    if (read == kInputPastEndOfFile) {
+      Raise(state, read, name + " is empty; its first line holds the node number");
+    }
+    CheckFile(state, read, name);
   }
   CloseChannelOne(state);
   const std::string_view number =
       line.size() > kNodeNumberColumn ? std::string_view(line).substr(kNodeNumberColumn) : "";
-  Check(state, RoundToInt32(LeadingNumber(number), &state.host.localNodeNumber));
+  Check(state, RoundToInt32(LeadingNumber(number), &state.host.localNodeNumber),
+        "the node number on the first line of " + name + " is beyond the range of a whole number");
 }
 
 }  // namespace

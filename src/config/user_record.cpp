@@ -26,20 +26,21 @@ std::uint32_t LittleEndian(const unsigned char* bytes, int width) {
 
 bool ReadUserRecord(RunState& state, std::int32_t u, UserRecord* record) {
   File* file = state.channels.one.get();
-  if (file == nullptr) Raise(state, kBadFileNameOrNumber);
+  if (file == nullptr) Raise(state, kBadFileNameOrNumber, "the user file is not open");
+  const std::string& name = state.channels.oneName;
 
   // The 1-based byte position of the record. Positions a 32-bit offset
   // cannot express lie outside any user file the formats allow.
   const std::int64_t p = (static_cast<std::int64_t>(u) - 1) * kUserRecordSize + 1;
   if (p <= 0 || p > INT32_MAX) return false;
   std::int64_t length = 0;
-  Check(state, file->Length(&length));
+  CheckFile(state, file->Length(&length), name);
   if (p > length) return false;
 
   // A record cut short by the end of the file reads as zeros beyond it.
   std::array<unsigned char, kUserRecordSize> buffer{};
   std::size_t got = 0;
-  Check(state, file->ReadAt(p - 1, buffer.data(), buffer.size(), &got));
+  CheckFile(state, file->ReadAt(p - 1, buffer.data(), buffer.size(), &got), name);
   for (std::size_t i = got; i < buffer.size(); ++i) buffer[i] = 0;
 
   UserRecord& read = state.userRecord;

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/error_output.h"
 #include "platform/file_system.h"
 
 namespace kudo {
@@ -12,6 +13,8 @@ struct Env {
   Console& console;
   Clock& clock;
   FileSystem& files;
+  // Standard error, for the cause of a failure; none where it is null.
+  ErrorOutput* errors = nullptr;
 };
 
 }  // namespace kudo

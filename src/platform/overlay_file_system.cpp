@@ -239,7 +239,12 @@ int OverlayFileSystem::Probe(std::string_view name, std::unique_ptr<File>* file)
 
 int OverlayFileSystem::ResolveEntry(std::string_view name, Resolved* resolved, const char* operation) {
   const int rc = ResolveName(name, resolved);
-  if (rc != kNoError) return FailFromBase(rc, operation, name, {});
+  if (rc != kNoError) {
+    // Resolving records nothing: the base's own open of the name does, with
+    // the host path and the reason, as the real run would report them.
+    Probe(name, nullptr);
+    return FailFromBase(rc, operation, name, {});
+  }
   names_.emplace(resolved->path, std::string(name));
   return kNoError;
 }

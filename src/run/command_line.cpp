@@ -8,7 +8,7 @@ namespace kudo {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kudo\n"
+    "Usage: kudo [OPTION]...\n"
     "\n"
     "Runs the day's message-posting contest for the board in the current\n"
     "directory: scores yesterday's posts, updates the totals in KUDO.DAT,\n"
@@ -16,10 +16,19 @@ constexpr const char* kUsage =
     "run log KUDO.LOG. The contest is set up in KUDO.CFG.\n"
     "\n"
     "Run it once a day, in the board's home directory (the folder holding\n"
-    "MAIN.CFG). It reads no keyboard input and ignores other arguments.\n"
+    "MAIN.CFG). Each day is scored once: KUDO.DAY records the day scored,\n"
+    "and a second run on that day changes nothing. It reads no keyboard\n"
+    "input. Arguments that do not begin with '-' are ignored, since a\n"
+    "board's event scheduler may pass its own.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  -n, --dry-run      run the day on the real files, but change nothing\n"
+    "                     on disk; show what the run would write instead\n"
+    "      --dry-run=DIR  the same, and save the files the run would write\n"
+    "                     into the folder DIR\n"
+    "      --rescore      score yesterday's posts even if that day was\n"
+    "                     already scored\n"
+    "  -h, --help, /?     show this text and exit\n"
+    "      --version      show the version and exit\n"
     "\n"
     "Environment: KUDO_DRIVE_C (and _A to _Z) names the folder that stands\n"
     "for a DOS drive letter in the board's paths; NO_COLOR turns colours off.\n"
@@ -30,8 +39,13 @@ constexpr const char* kUsage =
     "of root's keeps root's rights. Symbolic links are followed only when\n"
     "they belong to the running user or root, or lead to their owner's files.\n"
     "\n"
-    "Exit status: 0 after a completed run or a run stopped by the contest\n"
-    "dates; 1 after an error report.\n";
+    "Exit status:\n"
+    "  0  the run completed, the contest dates stopped it, or the day was\n"
+    "     already scored; also after --help and --version\n"
+    "  1  an error was reported (its cause is also written to standard\n"
+    "     error and to the end of KUDO.LOG), or another run held the board\n"
+    "  2  an unknown option, or a --dry-run=DIR folder inside the board;\n"
+    "     nothing was written\n";
 
 }  // namespace
 

@@ -219,7 +219,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   }
 
   OverlayFileSystem overlay(env.files, setup.access);
-  Env dry{env.console, env.clock, overlay};
+  Env dry{env.console, env.clock, overlay, env.errors};
   RunOptions dryOptions = options;
   dryOptions.dryRun = true;
   int status = Run(dry, dryOptions);

@@ -15,13 +15,35 @@ constexpr int kLogSite = 100;
 // A line for a log that is not open is the error of writing to a channel
 // that is not open.
 void WriteRaw(RunState& state, std::string_view text) {
-  if (!state.channels.logWriter) Raise(state, kBadFileNameOrNumber);
-  Check(state, state.channels.logWriter->Write(text));
+  if (!state.channels.logWriter) Raise(state, kBadFileNameOrNumber, "the run log is not open");
+  CheckFile(state, state.channels.logWriter->Write(text), "KUDO.LOG");
+}
+
+// Another run holds the log's lock: this one has changed nothing and must
+// not. It says so on the console and on standard error, not through the
+// error report, and ends.
+[[noreturn]] void StopBusy(RunState& state) {
+  Console& console = state.env.console;
+  console.PrintText("The board is busy: another run of KUDO holds KUDO.LOG.");
+  console.EndLine();
+  console.PrintText("Nothing was changed.");
+  console.EndLine();
+  if (state.env.errors != nullptr) {
+    state.env.errors->WriteLine(
+        "kudo: the board is busy: another kudo run holds KUDO.LOG; nothing was changed");
+  }
+  throw RunStop{1};
 }
 
 void OpenLog(RunState& state) {
   Channels& channels = state.channels;
-  Check(state, state.env.files.Open("KUDO.LOG", OpenMode::kOutput, &channels.log));
+  // The log's lock is held for the whole run, so that a second run on the
+  // same board finds it busy before it reads anything. A dry run changes
+  // nothing and takes no lock.
+  const OpenMode mode = state.options.dryRun ? OpenMode::kOutput : OpenMode::kLockedOutput;
+  const int opened = state.env.files.Open("KUDO.LOG", mode, &channels.log);
+  if (opened == kFileAlreadyOpen && mode == OpenMode::kLockedOutput) StopBusy(state);
+  CheckFile(state, opened, "KUDO.LOG");
   channels.logWriter = std::make_unique<TextWriter>(*channels.log, kTextWriterBufferSize);
 
   std::string header;
@@ -39,7 +61,7 @@ void OpenLog(RunState& state) {
   WriteRaw(state, header);
   // A log that cannot be written stops the run here, before any other file
   // is touched.
-  Check(state, channels.logWriter->Flush());
+  CheckFile(state, channels.logWriter->Flush(), "KUDO.LOG");
 }
 
 }  // namespace
@@ -66,7 +88,7 @@ void WriteLog(RunState& state, std::string_view text) {
 
 void FlushLog(RunState& state) {
   SiteScope scope(state, kLogSite);
-  if (state.channels.logWriter) Check(state, state.channels.logWriter->Flush());
+  if (state.channels.logWriter) CheckFile(state, state.channels.logWriter->Flush(), "KUDO.LOG");
 }
 
 }  // namespace kudo

@@ -6,6 +6,7 @@
 #include "config/contest_settings.h"
 #include "config/host_configuration.h"
 #include "run/banner.h"
+#include "run/error_cause.h"
 #include "run/error_report.h"
 #include "run/errors.h"
 #include "run/run_log.h"
@@ -24,7 +25,11 @@ namespace {
 // table within one 65,536-byte block.
 void AllocateUserTables(RunState& state) {
   const std::int32_t users = state.host.userCount;
-  if (users < 0 || users > kMaxUserCount) Raise(state, kSubscriptOutOfRange);
+  if (users < 0 || users > kMaxUserCount) {
+    Raise(state, kSubscriptOutOfRange,
+          state.host.dataPath + "USERFILE.DAT holds " + GroupedNumber(users) + " users; at most " +
+              GroupedNumber(kMaxUserCount) + " fit");
+  }
   state.scoreTable.assign(static_cast<std::size_t>(users) + 1, ScoreEntry{});
   state.penaltyFlags.assign(static_cast<std::size_t>(users) + 1, {0, 0, 0});
 }
@@ -41,6 +46,13 @@ void ShowClosingLine(Console& console) {
   console.SetColour(14);
   console.PrintText("***");
   console.EndLine();
+}
+
+// The error report on the console, then the cause where a sysop of an
+// unattended run looks for it.
+void Report(RunState& state, const KudoError& error) {
+  ReportError(state, error);
+  RecordErrorCause(state, error);
 }
 
 // Everything after the banner, under the program-wide error handler.
@@ -74,9 +86,13 @@ void RunStages(RunState& state) {
   FlushLog(state);
 
   // Closing the channels is the sequence's own step: a file that does not
-  // close is reported like any other failure.
+  // close is reported like any other failure. The log closes last, so that
+  // it can still take the cause of another file's failure.
   SiteScope closing(state, 0);
-  Check(state, CloseAllChannels(state));
+  FileFailure failure;
+  int error = CloseAllChannels(state, &failure, /*keepLog=*/true);
+  if (error == kNoError) error = CloseAllChannels(state, &failure);
+  if (error != kNoError) throw KudoError{error, state.site, {}, failure};
 }
 
 }  // namespace
@@ -91,7 +107,7 @@ int Run(Env& env, const RunOptions& options) {
   try {
     RunStages(state);
   } catch (const KudoError& error) {
-    ReportError(state, error);
+    Report(state, error);
     status = 1;
   } catch (const RunStop& stop) {
     status = stop.exitStatus;
@@ -100,12 +116,12 @@ int Run(Env& env, const RunOptions& options) {
       try {
         FlushLog(state);
       } catch (const KudoError& error) {
-        ReportError(state, error);
+        Report(state, error);
         status = 1;
       }
     }
   } catch (const std::bad_alloc&) {
-    ReportError(state, KudoError{kOutOfMemory, state.site});
+    Report(state, KudoError{kOutOfMemory, state.site, "the system did not give the run the memory it needed"});
     status = 1;
   }
   CloseAllChannels(state);

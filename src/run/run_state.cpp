@@ -1,23 +1,28 @@
 #include "run/run_state.h"
 
 #include "platform/error_numbers.h"
+#include "run/errors.h"
 
 namespace kudo {
 
 namespace {
 
 template <typename F>
-void CloseChannel(std::unique_ptr<F>& file, int* firstError) {
+void CloseChannel(RunState& state, std::unique_ptr<F>& file, std::string_view name, int* firstError,
+                  FileFailure* firstFailure) {
   if (file) {
     const int error = file->Close();
-    if (*firstError == kNoError) *firstError = error;
+    if (*firstError == kNoError && error != kNoError) {
+      *firstError = error;
+      if (firstFailure != nullptr) *firstFailure = FailureOf(state, error, name);
+    }
   }
   file.reset();
 }
 
 }  // namespace
 
-int CloseAllChannels(RunState& state) {
+int CloseAllChannels(RunState& state, FileFailure* firstFailure, bool keepLog) {
   Channels& channels = state.channels;
   // Text a writer still holds goes out before its file is closed. A run
   // that ends here after a failure has nothing more to report, and a run
@@ -26,16 +31,18 @@ int CloseAllChannels(RunState& state) {
        {channels.logWriter.get(), channels.failedRatioWriter.get(), channels.bulletinWriter.get()}) {
     if (writer) writer->Flush();
   }
-  channels.logWriter.reset();
+  if (!keepLog) channels.logWriter.reset();
   channels.failedRatioWriter.reset();
   channels.bulletinWriter.reset();
   int firstError = kNoError;
-  CloseChannel(channels.one, &firstError);
-  CloseChannel(channels.bulletin, &firstError);
-  CloseChannel(channels.scoreFile, &firstError);
-  CloseChannel(channels.failedRatio, &firstError);
-  CloseChannel(channels.userFile, &firstError);
-  CloseChannel(channels.log, &firstError);
+  const std::string& data = state.host.dataPath;
+  const std::string& bulletin = state.settings.bulletinFile;
+  CloseChannel(state, channels.one, channels.oneName, &firstError, firstFailure);
+  CloseChannel(state, channels.bulletin, bulletin, &firstError, firstFailure);
+  CloseChannel(state, channels.scoreFile, data + "KUDO.DAT", &firstError, firstFailure);
+  CloseChannel(state, channels.failedRatio, state.settings.failedRatioInfoFile, &firstError, firstFailure);
+  CloseChannel(state, channels.userFile, data + "USERFILE.DAT", &firstError, firstFailure);
+  if (!keepLog) CloseChannel(state, channels.log, "KUDO.LOG", &firstError, firstFailure);
   return firstError;
 }
 

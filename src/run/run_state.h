@@ -29,6 +29,7 @@ struct Channels {
   std::unique_ptr<File> one;        // 1: each config file in turn, the message file,
                                     //    the score file while loaded, the user file
                                     //    in the standings stage
+  std::string oneName;              // the DOS name of the file on channel 1
   std::unique_ptr<Replacement> bulletin;  // 2, until it replaces the old bulletin
   std::unique_ptr<File> scoreFile;  // 3
   std::unique_ptr<File> failedRatio;  // 13
@@ -72,8 +73,10 @@ struct RunState {
 };
 
 // Closes every open channel, each even when another fails, and returns the
-// first failure's error number (0 when every channel closed). A bulletin
-// still being written is discarded (closing an uncommitted replacement).
-int CloseAllChannels(RunState& state);
+// first failure's error number (0 when every channel closed), with that
+// failure in *firstFailure when one is given. A bulletin still being
+// written is discarded (closing an uncommitted replacement). With
+// `keepLog` the run log stays open, to take the cause of a failure.
+int CloseAllChannels(RunState& state, FileFailure* firstFailure = nullptr, bool keepLog = false);
 
 }  // namespace kudo

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/database_records.h"
+#include "run/error_cause.h"
 #include "run/error_report.h"
 #include "run/errors.h"
 #include "run/run_log.h"
@@ -98,6 +99,7 @@ std::int16_t SelectDatabase(RunState& state, std::int32_t n) {
     Console& console = state.env.console;
     console.PrintText(StandardText(error.number));
     console.EndLine();
+    RecordErrorCause(state, error);
     throw RunStop{1};
   }
 }

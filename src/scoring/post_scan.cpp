@@ -73,35 +73,56 @@ bool IsExcluded(const RunState& state, std::string_view name) {
   return AsciiUpper(state.settings.dbsToExclude).find(key) != std::string::npos;
 }
 
-void Add(RunState& state, std::int32_t* total, std::int32_t amount) {
-  Check(state, AddInt32(*total, amount, total));
+// Where the post being scored lies, for the facts of its errors.
+struct PostPlace {
+  std::string_view file;  // the message file, as the board names it
+  std::int64_t header;    // the header's number in the file, from 1
+};
+
+std::string HeaderText(const PostPlace& place) {
+  return std::string(place.file) + " header " + GroupedNumber(place.header);
 }
 
-void Subtract(RunState& state, std::int32_t* total, std::int32_t amount) {
+// A total of the author's entry that leaves the 32-bit range.
+[[noreturn]] void TotalOverflows(RunState& state, const PostPlace& place, std::string_view total) {
+  Raise(state, kOverflow,
+        HeaderText(place) + ": the " + std::string(total) + " of user " +
+            GroupedNumber(state.currentHeader.authorNumber) + " left the 32-bit range");
+}
+
+void Add(RunState& state, const PostPlace& place, std::string_view total, std::int32_t* value,
+         std::int32_t amount) {
+  if (AddInt32(*value, amount, value) != kNoError) TotalOverflows(state, place, total);
+}
+
+void Subtract(RunState& state, const PostPlace& place, std::int32_t* total, std::int32_t amount) {
   const std::int64_t difference = static_cast<std::int64_t>(*total) - amount;
   if (difference < std::numeric_limits<std::int32_t>::min() ||
       difference > std::numeric_limits<std::int32_t>::max()) {
-    Raise(state, kOverflow);
+    TotalOverflows(state, place, "points");
   }
   *total = static_cast<std::int32_t>(difference);
 }
 
 // The score-table entry of an author: a number beyond 16 bits overflows
 // the table's index, one outside the table is out of range.
-ScoreEntry& EntryOf(RunState& state, std::int32_t authorNumber) {
+ScoreEntry& EntryOf(RunState& state, const PostPlace& place, std::int32_t authorNumber) {
   if (authorNumber < std::numeric_limits<std::int16_t>::min() ||
       authorNumber > std::numeric_limits<std::int16_t>::max()) {
-    Raise(state, kOverflow);
+    Raise(state, kOverflow,
+          HeaderText(place) + " names user " + GroupedNumber(authorNumber) + ", beyond a 16-bit number");
   }
   if (authorNumber < 0 || static_cast<std::size_t>(authorNumber) >= state.scoreTable.size()) {
-    Raise(state, kSubscriptOutOfRange);
+    Raise(state, kSubscriptOutOfRange,
+          HeaderText(place) + " names user " + GroupedNumber(authorNumber) + "; the user file holds " +
+              GroupedNumber(static_cast<std::int64_t>(state.scoreTable.size()) - 1));
   }
   return state.scoreTable[static_cast<std::size_t>(authorNumber)];
 }
 
 // Scores the post in state.currentHeader, which has qualified. Each log
 // text is built in state.scanText, whose storage serves every post.
-void ScorePost(RunState& state) {
+void ScorePost(RunState& state, const PostPlace& place) {
   const MessageHeader& header = state.currentHeader;
   const ContestSettings& settings = state.settings;
   std::string& text = state.scanText;
@@ -115,8 +136,12 @@ void ScorePost(RunState& state) {
   // that overflows is the error reported first.
   const double lines = static_cast<double>(header.postLength) / 80.0;
   std::int32_t postPoints = 0;
-  Check(state, FloorToInt32(lines * static_cast<double>(settings.awardPer80Chars), &postPoints));
-  ScoreEntry& entry = EntryOf(state, header.authorNumber);
+  if (FloorToInt32(lines * static_cast<double>(settings.awardPer80Chars), &postPoints) != kNoError) {
+    Raise(state, kOverflow,
+          HeaderText(place) + ": a post of " + GroupedNumber(header.postLength) + " bytes at " +
+              GroupedNumber(settings.awardPer80Chars) + " points per 80 characters is worth points beyond the 32-bit range");
+  }
+  ScoreEntry& entry = EntryOf(state, place, header.authorNumber);
 
   auto awardLine = [&](std::int32_t awarded) {
     text.assign(" - Awarded");
@@ -129,7 +154,7 @@ void ScorePost(RunState& state) {
     WriteLog(state, text);
   };
   if (settings.maxPointsPerPost != 0 && postPoints > settings.maxPointsPerPost) {
-    Add(state, &entry.points, settings.maxPointsPerPost);
+    Add(state, place, "points", &entry.points, settings.maxPointsPerPost);
     awardLine(settings.maxPointsPerPost);
     text.assign(" - Post normally worth");
     text += NumberText(postPoints);
@@ -139,16 +164,19 @@ void ScorePost(RunState& state) {
     WriteLog(state, text);
     postPoints = settings.maxPointsPerPost;
   } else {
-    Add(state, &entry.points, postPoints);
+    Add(state, place, "points", &entry.points, postPoints);
     awardLine(postPoints);
   }
 
-  Add(state, &entry.posts, 1);
-  Add(state, &entry.totalBytes, header.postLength);
+  Add(state, place, "posts", &entry.posts, 1);
+  Add(state, place, "total bytes", &entry.totalBytes, header.postLength);
   // Only a score file carrying a negative count can leave posts at 0 here;
   // its ALP is then 0, as the score-file update gives it.
   if (entry.posts != 0) {
-    Check(state, RoundToSingle(static_cast<double>(entry.totalBytes) / entry.posts, &entry.alp));
+    if (RoundToSingle(static_cast<double>(entry.totalBytes) / entry.posts, &entry.alp) != kNoError) {
+      Raise(state, kOverflow, HeaderText(place) + ": the ALP of user " + GroupedNumber(header.authorNumber) +
+                                  " is beyond the range of a single-precision number");
+    }
   } else {
     entry.alp = 0;
   }
@@ -164,7 +192,7 @@ void ScorePost(RunState& state) {
                             : static_cast<double>(header.postLength) <
                                   static_cast<double>(settings.minLengthOfPosts);
   if (settings.minLengthOfPosts != 0 && tooShort) {
-    Subtract(state, &entry.points, postPoints);
+    Subtract(state, place, &entry.points, postPoints);
     text.assign(" - Docked");
     text += NumberText(postPoints);
     text += " for a post below minimum length of";
@@ -174,7 +202,7 @@ void ScorePost(RunState& state) {
     SetPenaltyFlag(state, "TOOSHORT");
   }
   if (settings.minAvgLengthPerPost != 0 && entry.alp < settings.minAvgLengthPerPost) {
-    Subtract(state, &entry.points, postPoints);
+    Subtract(state, place, &entry.points, postPoints);
     text.assign(" - Docked");
     text += NumberText(postPoints);
     text += " points for an ALP below";
@@ -199,14 +227,15 @@ void ScanDatabase(RunState& state, std::int32_t n) {
   fileName += name;
   fileName += ".DAT";
   std::unique_ptr<File>& file = state.channels.one;
-  Check(state, state.env.files.Open(fileName, OpenMode::kBinaryRead, &file));
+  CheckFile(state, state.env.files.Open(fileName, OpenMode::kBinaryRead, &file), fileName);
+  state.channels.oneName = fileName;
   std::int64_t length = 0;
-  Check(state, file->Length(&length));
+  CheckFile(state, file->Length(&length), fileName);
   // Headers appended while the scan runs are not read.
   const std::int64_t recordCount = length / kMessageHeaderSize;
   if (length == 0) {
     ShowMark(console, 12, "No Msgs");
-    Check(state, file->Close());
+    CheckFile(state, file->Close(), fileName);
     file.reset();
     return;
   }
@@ -215,7 +244,8 @@ void ScanDatabase(RunState& state, std::int32_t n) {
   std::string yesterday;
   if (recordCount > 0) {
     SiteScope dateScope(state, kLongDateSite);
-    Check(state, LongDate(state.settings.yesterdaysDate, &yesterday));
+    Check(state, LongDate(state.settings.yesterdaysDate, &yesterday),
+          "yesterday's date " + state.settings.yesterdaysDate + " names no month");
   }
   const double localNode = static_cast<double>(state.host.localNodeNumber);
 
@@ -227,7 +257,7 @@ void ScanDatabase(RunState& state, std::int32_t n) {
     const std::int64_t count = std::min<std::int64_t>(recordCount - r, kHeadersPerBlock);
     const std::size_t bytes = static_cast<std::size_t>(count) * kMessageHeaderSize;
     std::size_t got = 0;
-    Check(state, file->ReadAt(r * kMessageHeaderSize, block, bytes, &got));
+    CheckFile(state, file->ReadAt(r * kMessageHeaderSize, block, bytes, &got), fileName);
     // A file cut short meanwhile reads as zeros beyond its new end.
     if (got < bytes) std::memset(block + got, 0, bytes - got);
 
@@ -238,7 +268,7 @@ void ScanDatabase(RunState& state, std::int32_t n) {
       if (header.PostStatus() != 1 && header.PostDate() == yesterday &&
           LeadingNumber(header.OriginNode()) == localNode) {
         DecodeMessageHeader(bytesOfHeader, &state.currentHeader);
-        ScorePost(state);
+        ScorePost(state, PostPlace{fileName, r});
       }
       // The same mark printed again would leave the screen as it is.
       const std::int32_t percentage = Percentage(r, recordCount);
@@ -248,7 +278,7 @@ void ScanDatabase(RunState& state, std::int32_t n) {
       }
     }
   }
-  Check(state, file->Close());
+  CheckFile(state, file->Close(), fileName);
   file.reset();
 }
 
@@ -264,7 +294,9 @@ void SetPenaltyFlag(RunState& state, std::string_view kind) {
   }
   const std::int32_t author = state.currentHeader.authorNumber;
   if (author < 0 || static_cast<std::size_t>(author) >= state.penaltyFlags.size()) {
-    Raise(state, kSubscriptOutOfRange);
+    Raise(state, kSubscriptOutOfRange,
+          "the penalty flags hold " + GroupedNumber(static_cast<std::int64_t>(state.penaltyFlags.size())) +
+              " rows; user " + GroupedNumber(author) + " has none");
   }
   state.penaltyFlags[static_cast<std::size_t>(author)][column] = -1;
 }

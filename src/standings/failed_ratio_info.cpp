@@ -16,21 +16,24 @@ void WriteFailedRatioInfo(RunState& state) {
   console.PrintText(" - Updating " + name + "...");
   console.EndLine();
 
+  const std::string& fileName = state.settings.failedRatioInfoFile;
   TextWriter& out = *state.channels.failedRatioWriter;
-  Check(state, out.WriteLine("0"));
+  CheckFile(state, out.WriteLine("0"), fileName);
 
   const std::int32_t users = state.host.userCount;
   if (users > 0 && static_cast<std::size_t>(users) >= state.penaltyFlags.size()) {
-    Raise(state, kSubscriptOutOfRange);
+    Raise(state, kSubscriptOutOfRange,
+          "the penalty flags hold " + GroupedNumber(static_cast<std::int64_t>(state.penaltyFlags.size())) +
+              " rows for " + GroupedNumber(users) + " users");
   }
   for (std::int32_t u = 1; u <= users; ++u) {
     const bool tooShort = state.penaltyFlags[u][kTooShort] == -1;
     const bool lowAlp = state.penaltyFlags[u][kLowAlp] == -1;
-    if (tooShort || lowAlp) Check(state, out.WriteLine(std::to_string(u)));
-    if (tooShort) Check(state, out.WriteLine("TOOSHORT"));
-    if (lowAlp) Check(state, out.WriteLine("LOWALP"));
+    if (tooShort || lowAlp) CheckFile(state, out.WriteLine(std::to_string(u)), fileName);
+    if (tooShort) CheckFile(state, out.WriteLine("TOOSHORT"), fileName);
+    if (lowAlp) CheckFile(state, out.WriteLine("LOWALP"), fileName);
   }
-  Check(state, out.Flush());
+  CheckFile(state, out.Flush(), fileName);
 }
 
 }  // namespace kudo

@@ -15,7 +15,11 @@ namespace kudo {
 void RankScoreTable(RunState& state, std::int32_t n) {
   SiteScope scope(state, 50);
   std::vector<ScoreEntry>& table = state.scoreTable;
-  if (n > 0 && static_cast<std::size_t>(n) >= table.size()) Raise(state, kSubscriptOutOfRange);
+  if (n > 0 && static_cast<std::size_t>(n) >= table.size()) {
+    Raise(state, kSubscriptOutOfRange,
+          "the score table holds " + GroupedNumber(static_cast<std::int64_t>(table.size())) +
+              " entries for " + GroupedNumber(n) + " users");
+  }
 
   for (std::int32_t i = 1; i <= n; ++i) {
     AdvanceSpinner(state);

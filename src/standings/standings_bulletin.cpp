@@ -69,7 +69,8 @@ std::string TrimLeadingBlanks(std::string_view text) {
 }
 
 void WriteLine(RunState& state, std::string_view line) {
-  Check(state, state.channels.bulletinWriter->WriteLine(line));
+  const int written = state.channels.bulletinWriter->WriteLine(line);
+  if (written != kNoError) CheckFile(state, written, state.settings.bulletinFile + std::string(kTempSuffix));
 }
 
 std::string HeaderLine(const ContestSettings& settings) {
@@ -126,7 +127,9 @@ bool Listed(const RunState& state, const ScoreEntry& entry, const UserRecord& re
 void WriteRows(RunState& state) {
   const std::int32_t n = state.standingsUserCount;
   if (n > 0 && static_cast<std::size_t>(n) >= state.scoreTable.size()) {
-    Raise(state, kSubscriptOutOfRange);
+    Raise(state, kSubscriptOutOfRange,
+          "the score table holds " + GroupedNumber(static_cast<std::int64_t>(state.scoreTable.size())) +
+              " entries for " + GroupedNumber(n) + " users");
   }
   // Final standings list every qualifying user.
   const bool limited = state.finalStandings != -1;
@@ -179,11 +182,12 @@ void WriteSummary(RunState& state) {
 // place of the previous one as a whole.
 void PublishBulletin(RunState& state) {
   Channels& channels = state.channels;
-  Check(state, channels.bulletinWriter->Flush());
+  const std::string& name = state.settings.bulletinFile;
+  CheckFile(state, channels.bulletinWriter->Flush(), name + std::string(kTempSuffix));
   channels.bulletinWriter.reset();
   const int committed = channels.bulletin->Commit();
   channels.bulletin.reset();
-  Check(state, committed);
+  CheckFile(state, committed, name);
 }
 
 // An existing bulletin must be one the run could open for writing: the
@@ -195,11 +199,11 @@ void CheckBulletinReplaceable(RunState& state, const std::string& name) {
   std::unique_ptr<File> existing;
   const int found = files.Open(name, OpenMode::kTextRead, &existing);
   if (found == kFileNotFound) return;
-  Check(state, found);
-  Check(state, existing->Close());
+  CheckFile(state, found, name);
+  CheckFile(state, existing->Close(), name);
   existing.reset();
-  Check(state, files.Open(name, OpenMode::kBinaryReadWrite, &existing));
-  Check(state, existing->Close());
+  CheckFile(state, files.Open(name, OpenMode::kBinaryReadWrite, &existing), name);
+  CheckFile(state, existing->Close(), name);
 }
 
 }  // namespace
@@ -207,11 +211,11 @@ void CheckBulletinReplaceable(RunState& state, const std::string& name) {
 void OpenStandingsBulletin(RunState& state) {
   const std::string& name = state.settings.bulletinFile;
   // The temporary name would hide an empty bulletin name until the rename.
-  if (name.empty()) Raise(state, kBadFileName);
+  if (name.empty()) Raise(state, kBadFileName, "line 8 of KUDO.CFG names no bulletin");
   CheckBulletinReplaceable(state, name);
   const std::string tempName = name + std::string(kTempSuffix);
   Channels& channels = state.channels;
-  Check(state, state.env.files.Replace(name, tempName, &channels.bulletin));
+  CheckFile(state, state.env.files.Replace(name, tempName, &channels.bulletin), tempName);
   channels.bulletinWriter = std::make_unique<TextWriter>(*channels.bulletin, kTextWriterBufferSize);
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr int kStandingsSite = 100;
 
 void OpenChannel(RunState& state, const std::string& name, OpenMode mode, std::unique_ptr<File>* channel) {
-  Check(state, state.env.files.Open(name, mode, channel));
+  CheckFile(state, state.env.files.Open(name, mode, channel), name);
   WriteLog(state, " - Opened " + name);
 }
 
@@ -29,8 +29,9 @@ void RunStandingsStage(RunState& state) {
   Channels& channels = state.channels;
 
   if (channels.one) {
-    Check(state, channels.one->Close());
+    const int closed = channels.one->Close();
     channels.one.reset();
+    CheckFile(state, closed, channels.oneName);
   }
   console.Clear();
   console.SetColour(15);
@@ -42,6 +43,7 @@ void RunStandingsStage(RunState& state) {
 
   const std::string& dataPath = state.host.dataPath;
   OpenChannel(state, dataPath + "USERFILE.DAT", OpenMode::kBinaryRead, &channels.one);
+  channels.oneName = dataPath + "USERFILE.DAT";
   OpenStandingsBulletin(state);
   WriteLog(state, " - Opened " + state.settings.bulletinFile);
   // Opened here so that an unwritable score file stops the run before the

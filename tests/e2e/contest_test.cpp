@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include "standings/crc32.h"
+#include "standings/day_record.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 
@@ -461,11 +463,12 @@ TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
   struct RunDay {
     const char* label;
     const char* clock;
+    const char* recorded;  // the day KUDO.DAY names afterwards; nullptr: none
   };
   const RunDay days[] = {
-      {"1-not-started", "1996-03-01 08:00:00"}, {"2-first-day", "1996-03-02 08:00:00"},
-      {"3-running", "1996-03-03 08:00:00"},     {"4-final-day", "1996-03-04 08:00:00"},
-      {"5-ended", "1996-03-05 08:00:00"},
+      {"1-not-started", "1996-03-01 08:00:00", nullptr}, {"2-first-day", "1996-03-02 08:00:00", "03-01-1996"},
+      {"3-running", "1996-03-03 08:00:00", "03-02-1996"}, {"4-final-day", "1996-03-04 08:00:00", "03-03-1996"},
+      {"5-ended", "1996-03-05 08:00:00", "03-03-1996"},
   };
   for (const RunDay& day : days) {
     SCOPED_TRACE(day.label);
@@ -477,6 +480,15 @@ TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
     const auto entries = FolderEntries(board + "/Text");
     EXPECT_TRUE(entries.empty() || entries == std::vector<std::string>{"KUDOSTND.TXT"})
         << "the bulletin folder holds " << entries.size() << " entries";
+    // The day scored, with the digest of the KUDO.DAT the run stored (a
+    // run stopped by the contest dates leaves the record as it was).
+    const auto record = ReadIfPresent(board + "/DATA/KUDO.DAY");
+    if (day.recorded == nullptr) {
+      EXPECT_FALSE(record.has_value());
+    } else {
+      const std::string scores = ReadHostFile(board + "/DATA/KUDO.DAT");
+      EXPECT_EQ(record.value_or(""), DayRecordText(day.recorded, Crc32(0, scores.data(), scores.size())));
+    }
   }
   EXPECT_TRUE(HostFiles(board) == hostFiles) << "a run changed one of the board's own files";
 }

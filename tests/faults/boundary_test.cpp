@@ -114,6 +114,8 @@ TEST(Boundary, ThirtyTwoBitSumsAtTheEdge) {
     test::ScoreSpec carried;  // user 1's totals before the run
     std::int32_t length;      // of user 1's post
     bool overflows;
+    std::string minLength = "0";  // KUDO.CFG line 4
+    std::int32_t awarded = 10;    // the post's points, when it is not docked
   };
   const Case cases[] = {
       {"points reach the maximum", "10", {1, kMax - 10, 1, 0, 100}, 80, false},
@@ -123,12 +125,18 @@ TEST(Boundary, ThirtyTwoBitSumsAtTheEdge) {
       {"posts pass the maximum", "10", {1, 0, kMax, 0, 100}, 80, true},
       {"one post's points pass it", "2147483647", {1, 0, 0, 0, 0}, 160, true},
       {"points pass the minimum", "-2147483647", {1, -2, 1, 0, 100}, 80, true},
+      // A 7-byte post is worth 0 points and is docked 0 for its length: the
+      // subtraction of the dock stays inside the range at both of its ends.
+      {"a 0-point dock at the maximum", "10", {1, kMax, 1, 0, 100}, 7, false, "100", 0},
+      {"a 0-point dock at the minimum", "10", {1, std::numeric_limits<std::int32_t>::min(), 1, 0, 100}, 7,
+       false, "100", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::Board board = BoundaryBoard();
     std::vector<std::string> lines = kCfgLines;
     lines[0] = c.award;
+    lines[3] = c.minLength;
     board.kudoCfg = lines;
     board.kudoDat = std::vector<test::ScoreSpec>{c.carried};
     board.users.resize(1);
@@ -145,10 +153,14 @@ TEST(Boundary, ThirtyTwoBitSumsAtTheEdge) {
       ASSERT_EQ(stored.size(), 20u);
       const test::ScoreSpec& was = c.carried;
       const std::string expected = test::EncodeScoreRecord(
-          {1, was.points + 10, was.posts + 1, 0, was.totalBytes + c.length});
+          {1, was.points + c.awarded, was.posts + 1, 0, was.totalBytes + c.length});
       // userNumber, points, posts and totalBytes; the ALP follows them.
       EXPECT_EQ(stored.substr(0, 12), expected.substr(0, 12));
       EXPECT_EQ(stored.substr(16), expected.substr(16));
+      if (c.minLength != "0") {
+        EXPECT_NE(run.File("KUDO.LOG").find(" - Docked 0 for a post below minimum length of 100 Bytes"),
+                  std::string::npos);
+      }
     }
   }
 }

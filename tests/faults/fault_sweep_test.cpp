@@ -176,6 +176,10 @@ std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, 
   // The score file's replacement, and the bulletin: tested for being
   // replaceable, written under a temporary name, renamed into place.
   if (n == "DATA\\KUDO.TMP" || n == "BULLETIN.TXT" || n == "BULLETIN.TXT$") return test::kLogSite;
+  // The record of the day scored: looked for by the settings stage (90),
+  // written anew by the update (100) just before KUDO.DAT is renamed.
+  if (n == "DATA\\KUDO.DAY") return test::kSettingsSite;
+  if (n == "DATA\\KUDO.DA$") return test::kLogSite;
   if (IsMessageFile(n)) return test::kScanSite;
   return std::nullopt;
 }

@@ -84,7 +84,16 @@ TEST(MemoryBoard, RunsAsOnDisk) {
     test::BoardRun disk(c.board);
     MemoryRun memory(disk);
     EXPECT_EQ(memory.Run(), disk.Run());
-    EXPECT_EQ(memory.Files(), disk.Files());
+    // The board's folder is /board in memory: host paths in the log's error
+    // line name it.
+    auto onDisk = disk.Files();
+    if (auto log = onDisk.find("KUDO.LOG"); log != onDisk.end()) {
+      const std::string root = disk.dir.path();
+      for (std::size_t at = log->second.find(root); at != std::string::npos; at = log->second.find(root, at)) {
+        log->second.replace(at, root.size(), "/board");
+      }
+    }
+    EXPECT_EQ(memory.Files(), onDisk);
     for (int r = 1; r <= ScreenModel::kRows; ++r) EXPECT_EQ(memory.screen.Row(r), disk.screen.Row(r)) << r;
   }
 }

@@ -284,7 +284,8 @@ TEST(OverlayFailures, RecordNameOperationPathAndErrno) {
       {"missing file", [&] { return faulty.Open("DATA\\NET.1", OpenMode::kTextRead, &file); },
        {kFileNotFound, "open", "DATA\\NET.1", "/board/DATA/NET.1", ENOENT, {}}},
       {"missing folder", [&] { return faulty.Open("MSGS\\A.DAT", OpenMode::kBinaryRead, &file); },
-       {kPathNotFound, "open", "MSGS\\A.DAT", "", ENOENT, {}}},
+       {kPathNotFound, "open", "MSGS\\A.DAT", "/board/MSGS/A.DAT", ENOENT,
+        "the folder /board/MSGS does not exist"}},
       {"folder as a file", [&] { return faulty.Open("data", OpenMode::kOutput, &file); },
        {kPathFileAccessError, "open", "data", "/board/DATA", EISDIR, {}}},
       {"disk full", [&] {
@@ -313,6 +314,7 @@ TEST(OverlayFailures, RecordNameOperationPathAndErrno) {
     EXPECT_EQ(got.operation, c.expected.operation);
     EXPECT_EQ(got.name, c.expected.name);
     EXPECT_EQ(got.hostPath, c.expected.hostPath);
+    EXPECT_EQ(got.reason, c.expected.reason);
     EXPECT_EQ(got.osError, c.expected.osError);
   }
   std::string path;

@@ -46,6 +46,15 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder) {
   return files;
 }
 
+// The board's own folder in a text (a host path in an error line), so that
+// the runs on two copies of a board compare.
+std::string MaskBoard(std::string text, const std::string& board) {
+  for (std::size_t at = text.find(board); at != std::string::npos; at = text.find(board, at)) {
+    text.replace(at, board.size(), "<board>");
+  }
+  return text;
+}
+
 // What a run changed in a folder: each file created or changed, with its
 // new bytes, and each file removed.
 struct Changes {
@@ -62,6 +71,21 @@ Changes Between(const std::map<std::string, std::string>& before, const std::map
     if (after.count(path) == 0) changes.removed.push_back(path);
   }
   return changes;
+}
+
+// The files of a run to compare with a dry run's: the record of the scored
+// day left out (a dry run keeps none), the board's folder masked in the log.
+std::map<std::string, std::string> Comparable(std::map<std::string, std::string> files, const std::string& board) {
+  for (auto it = files.begin(); it != files.end();) {
+    const std::string name = fs::path(it->first).filename().string();
+    if (name == "KUDO.DAY") {
+      it = files.erase(it);
+    } else {
+      if (name == "KUDO.LOG") it->second = MaskBoard(it->second, board);
+      ++it;
+    }
+  }
+  return files;
 }
 
 test::MessageSpec Post(std::int32_t author, std::int32_t length, const char* date = "Jun 14, 1996") {
@@ -145,7 +169,8 @@ TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
     auto realFiles = MakePosixFileSystem(real.path(), DriveMap{});
     Env realEnv{realRun.screen, realRun.clock, *realFiles};
     ASSERT_EQ(kudo::Run(realEnv), c.status);
-    const Changes changes = Between(original, FilesBelow(real.path()));
+    Changes changes = Between(original, FilesBelow(real.path()));
+    changes.written = Comparable(changes.written, real.path());
     EXPECT_EQ(changes.written.count("KUDO.LOG"), 1u);
     if (c.status == 0) {
       EXPECT_EQ(changes.written.count("DATA/KUDO.DAT") + changes.written.count("data/KUDO.DAT"), 1u);
@@ -164,7 +189,7 @@ TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
     EXPECT_EQ(errors, "");
     for (int r = 1; r <= ScreenModel::kRows; ++r) EXPECT_EQ(dryRun.screen.Row(r), realRun.screen.Row(r)) << r;
     EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
-    EXPECT_EQ(FilesBelow(saveFolder), changes.written);
+    EXPECT_EQ(Comparable(FilesBelow(saveFolder), dry.path()), changes.written);
     for (const std::string& path : changes.removed) {
       EXPECT_NE(preview.find("Would delete " + path + "\n"), std::string::npos) << preview;
     }
@@ -364,13 +389,14 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
     const auto original = FilesBelow(real.path());
     ASSERT_EQ(RunProgram(command({}), real.path(), scratch.File("real.out"), scratch.File("real.err")), c.status);
     Changes changes = Between(original, FilesBelow(real.path()));
+    changes.written = Comparable(changes.written, real.path());
 
     const auto before = test::SnapshotTree(dry.path());
     const std::string saved = scratch.File("saved");
     EXPECT_EQ(RunProgram(command({"--dry-run=" + saved}), dry.path(), scratch.File("dry.out"), scratch.File("dry.err")),
               c.status);
     EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
-    auto savedFiles = FilesBelow(saved);
+    auto savedFiles = Comparable(FilesBelow(saved), dry.path());
     for (auto* files : {&savedFiles, &changes.written}) {
       if (files->count("KUDO.LOG") != 0) (*files)["KUDO.LOG"] = MaskTimes((*files)["KUDO.LOG"]);
     }
@@ -381,7 +407,8 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
     EXPECT_EQ(dryOut.substr(0, realOut.size()), realOut);
     EXPECT_NE(dryOut.find("Dry run: nothing was written to the board.\n", realOut.size()), std::string::npos)
         << dryOut;
-    EXPECT_EQ(test::ReadHostFile(scratch.File("dry.err")), test::ReadHostFile(scratch.File("real.err")));
+    EXPECT_EQ(MaskBoard(test::ReadHostFile(scratch.File("dry.err")), dry.path()),
+              MaskBoard(test::ReadHostFile(scratch.File("real.err")), real.path()));
 
     // -n: the same run, nothing saved, nothing changed.
     EXPECT_EQ(RunProgram(command({"-n"}), dry.path(), scratch.File("n.out"), scratch.File("n.err")), c.status);

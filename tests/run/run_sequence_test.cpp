@@ -40,7 +40,14 @@ TEST(RunSequence, OutsideTheBoardFolderAsksToBeRunThere) {
   EXPECT_EQ(t.screen.RowTrimmed(9), "");
   EXPECT_EQ(t.screen.RowTrimmed(10), "Please run KUDO from your \\VBBS Direcory!");
   const std::string log = LogOf(t);
-  EXPECT_TRUE(EndsWith(log, std::string(80, '\xC4') + "\r\n10:00:00 Accessing MAIN.CFG\r\n")) << log;
+  // The log's one line after the header, then the cause of the failure.
+  const std::string before = std::string(80, '\xC4') + "\r\n10:00:00 Accessing MAIN.CFG\r\n";
+  const std::size_t at = log.find(before);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string last = log.substr(at + before.size());
+  EXPECT_EQ(last.rfind("10:00:00 Error 53: File not found accessing MAIN.CFG: ", 0), 0u) << last;
+  EXPECT_NE(last.find("MAIN.CFG", 50), std::string::npos) << last;
+  EXPECT_EQ(last.find("\r\n"), last.size() - 2) << last;
 }
 
 TEST(RunSequence, CompletedRunShowsTheClosingLineAndLogsThreeLines) {
@@ -89,6 +96,11 @@ TEST(RunSequence, UserTableLimit) {
       }
     }
     EXPECT_TRUE(found);
+    const std::vector<std::string> log = test::LogTexts(LogOf(t));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(),
+              "Error 9: Subscript out of range accessing Unknown - Line 0: DATA\\USERFILE.DAT holds 3,276 users; "
+              "at most 3,275 fit");
   }
 }
 

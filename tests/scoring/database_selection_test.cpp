@@ -11,6 +11,7 @@
 #include "run/run_log.h"
 #include "support/board_fixture.h"
 #include "support/faulty_file_system.h"
+#include "run/failure_recording_file_system.h"
 #include "support/test_env.h"
 
 namespace kudo {
@@ -147,7 +148,8 @@ TEST(DatabaseSelection, HeadingAgainWheneverTheGroupChanges) {
 TEST(DatabaseSelection, UnexpectedFailureShowsItsTextAndEndsTheRun) {
   test::TestEnv t;
   test::FaultyFileSystem faulty(*t.files);
-  Env env{t.screen, t.clock, faulty};
+  test::CapturedErrors errors;
+  Env env{t.screen, t.clock, faulty, &errors};
   RunState state(env);
   // A log that writes every line at once, so that the first log line fails.
   ASSERT_EQ(faulty.Open("KUDO.LOG", OpenMode::kOutput, &state.channels.log), 0);
@@ -165,6 +167,10 @@ TEST(DatabaseSelection, UnexpectedFailureShowsItsTextAndEndsTheRun) {
   EXPECT_EQ(t.screen.RowTrimmed(3), "Disk full");
   EXPECT_EQ(t.screen.RowTrimmed(4), "");
   EXPECT_EQ(t.screen.CursorRow(), 4);
+  // The cause goes to standard error (the log itself is what failed).
+  ASSERT_EQ(errors.lines.size(), 1u);
+  EXPECT_EQ(errors.lines[0].rfind("kudo: Error 61: Disk full accessing KUDO.LOG: ", 0), 0u) << errors.lines[0];
+  EXPECT_NE(errors.lines[0].find("KUDO.LOG", 40), std::string::npos) << errors.lines[0];
 }
 
 }  // namespace

@@ -517,6 +517,8 @@ TEST(PostScan, BlocksAndDatabasesReadOnlyTheirOwnHeaders) {
   s.databases = f.t.state.databases;
   s.scoreTable = f.t.state.scoreTable;
   s.penaltyFlags = f.t.state.penaltyFlags;
+  // One run at a time holds the board's log.
+  CloseAllChannels(f.t.state);
   WriteLog(s, "1");
   ScanDatabase(s, 1);
   ScanDatabase(s, 2);

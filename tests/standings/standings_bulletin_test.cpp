@@ -260,6 +260,30 @@ TEST(StandingsBulletin, UnlistedEntriesUseNoRankNumber) {
   EXPECT_EQ(RankOf(rows[1]), "   2.");
 }
 
+// A user file cut during the run so that it ends inside the record of a
+// scoring user: a record of which even one byte is there is read (that
+// byte, then zeros) and listed; one that lies wholly past the end is not.
+TEST(StandingsBulletin, AUserFileEndingAtARecordsFirstByte) {
+  for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(extra);
+    BulletinRun run;
+    run.Add({{"Top", 10, 1, 1}, 90});
+    run.Add({{"Next", 10, 1, 1}, 70});
+    run.Add({{"Xavier Cut", 10, 1, 1}, 80});
+    run.beforeRanking = [&](RunState&) {
+      std::filesystem::resize_file(run.t.dir.File("DATA/USERFILE.DAT"), 2 * 1048 + extra);
+    };
+    const std::vector<std::string> rows = Rows(run.Lines());
+    if (extra == 0) {
+      EXPECT_EQ(NamesOf(rows), (std::vector<std::string>{"Top", "Next"}));
+    } else {
+      ASSERT_EQ(rows.size(), 3u);
+      EXPECT_EQ(NameOf(rows[1]), "X" + std::string(34, '\0'));
+      EXPECT_EQ(RankOf(rows[2]), "   3.");
+    }
+  }
+}
+
 TEST(StandingsBulletin, AlpColumnByUnitAndMinimum) {
   struct Case {
     std::int16_t alpInLines;

@@ -63,10 +63,46 @@ int MemoryFolders::Resolve(std::string_view name, std::string* hostPath) {
       hostPath);
 }
 
+void MemoryFolders::MissingFolder(std::string_view name, std::string* hostPath, std::string* missing) const {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : name) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  std::string at = !name.empty() && (name[0] == '\\' || name[0] == '/') ? "" : currentDirectory_;
+  missing->clear();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string next = at + "/" + parts[i];
+    if (missing->empty() && i + 1 < parts.size() && folders_.count(next) == 0) {
+      std::vector<std::string> names;
+      ListFolder(at.empty() ? "/" : at, &names);
+      if (const std::string* match = MatchDosComponent(names, parts[i])) {
+        next = at + "/" + *match;
+      } else {
+        *missing = next;
+      }
+    }
+    at = std::move(next);
+  }
+  *hostPath = at;
+}
+
 int MemoryFolders::Open(std::string_view name, OpenMode, std::unique_ptr<File>*) {
   std::string path;
   if (const int rc = Resolve(name, &path); rc != kNoError) {
     last_ = FileFailure{rc, "open", std::string(name), {}, rc == kPathNotFound ? ENOENT : EINVAL, {}};
+    if (rc == kPathNotFound) {
+      // The real file system names the folder that is missing.
+      std::string missing;
+      MissingFolder(name, &last_.hostPath, &missing);
+      if (!missing.empty()) last_.reason = "the folder " + missing + " does not exist";
+    }
     return rc;
   }
   int number = kFileNotFound;

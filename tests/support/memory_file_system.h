@@ -36,6 +36,10 @@ class MemoryFolders : public FileSystem {
 
  private:
   int ListFolder(const std::string& folder, std::vector<std::string>* names) const;
+  // For a name on a missing folder: the host path it stands for, with the
+  // folders that exist matched as the name rules match them, and the first
+  // folder on it that does not exist.
+  void MissingFolder(std::string_view name, std::string* hostPath, std::string* missing) const;
 
   std::string currentDirectory_;
   std::set<std::string> folders_;

@@ -1,0 +1,260 @@
+// The built kudo binary and its command line: help and version, unknown
+// options that touch nothing, and the README's cron line on a failing
+// board, whose cause must reach standard error and the end of KUDO.LOG.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/board_fixture.h"
+#include "support/test_env.h"
+
+namespace kudo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs argv in `folder`, standard input empty, standard output and error
+// each into a file of `scratch`.
+Result RunIn(const std::vector<std::string>& argv, const std::string& folder, const TempDir& scratch) {
+  const std::string outPath = scratch.File("stdout"), errPath = scratch.File("stderr");
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  Result result;
+  const pid_t pid = fork();
+  if (pid < 0) return result;
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.out = ReadHostFile(outPath);
+  result.err = ReadHostFile(errPath);
+  return result;
+}
+
+std::string KudoBinary() {
+  const char* kudo = std::getenv("KUDO_BINARY");
+  return kudo != nullptr ? fs::absolute(kudo).string() : "";
+}
+
+// Every entry below the folder (the folder itself included): its bytes
+// for a file, and its modification time.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  auto add = [&](const fs::path& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    std::string value = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (S_ISREG(st.st_mode)) value += " " + ReadHostFile(path.string());
+    entries[path.string()] = value;
+  };
+  add(folder);
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) add(entry.path());
+  return entries;
+}
+
+// A board whose contest covers today, whatever the clock says.
+Board TodaysBoard() {
+  Board board;
+  board.kudoCfg = std::vector<std::string>{"10", "Bytes", "0", "0", "0", "01-01-1990", "12-31-2099",
+                                           "BULLETIN.TXT", "FAILED.TXT", "Y", "N", "NOTHING"};
+  return board;
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  TempDir board, scratch;
+  WriteBoard(TodaysBoard(), board.path());
+  const auto before = Snapshot(board.path());
+  for (const char* option : {"--help", "-h", "/?"}) {
+    const Result r = RunIn({kudo, option}, board.path(), scratch);
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out.rfind("Usage: kudo", 0), 0u) << option;
+    EXPECT_EQ(r.err, "") << option;
+  }
+  const Result version = RunIn({kudo, "--version"}, board.path(), scratch);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kudo 1.09\xC3\x9F\n");
+  EXPECT_TRUE(Snapshot(board.path()) == before);
+}
+
+TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  TempDir board, scratch;
+  WriteBoard(TodaysBoard(), board.path());
+  const auto before = Snapshot(board.path());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--dry"}, "--dry"},
+      {{"-x"}, "-x"},
+      {{"--dry-run="}, "--dry-run="},
+      {{"--rescore", "--verbose"}, "--verbose"},
+      {{"EVENT", "-"}, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::vector<std::string> argv = {kudo};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const Result r = RunIn(argv, board.path(), scratch);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kudo: unknown option '" + c.named + "'\nTry 'kudo --help'.\n");
+    EXPECT_TRUE(Snapshot(board.path()) == before) << "the board folder changed";
+    EXPECT_FALSE(HostFileExists(board.File("KUDO.LOG")));
+  }
+}
+
+// Every option and exit status is listed in the usage text, the manual
+// page and the README.
+TEST(CommandLine, EveryOptionIsDocumented) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  TempDir scratch;
+  const std::string usage = RunIn({kudo, "--help"}, scratch.path(), scratch).out;
+  const std::string manual = ReadHostFile(std::string(KUDO_SOURCE_DIR) + "/doc/kudo.1.in");
+  const std::string readme = ReadHostFile(std::string(KUDO_SOURCE_DIR) + "/README.md");
+  struct Doc {
+    const char* name;
+    const std::string& text;
+    std::vector<std::string> pieces;
+  };
+  const Doc docs[] = {
+      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "-h, --help, /?", "--version",
+                        "Exit status:", "  0  ", "  1  ", "  2  ", "do not begin with '-' are ignored"}},
+      {"manual", manual, {"\\-\\-dry\\-run", "\\-\\-dry\\-run=", "\\-\\-rescore", "\\-\\-help", "/?",
+                          "\\-\\-version", ".SH EXIT STATUS", ".B 0\n", ".B 1\n", ".B 2\n"}},
+      {"README", readme, {"`-n`, `--dry-run`", "`--dry-run=DIR`", "`--rescore`", "`-h`, `--help`, `/?`",
+                          "`--version`", "## Exit status", "- 0:", "- 1:", "- 2:"}},
+  };
+  for (const Doc& doc : docs) {
+    for (const std::string& piece : doc.pieces) {
+      EXPECT_NE(doc.text.find(piece), std::string::npos) << doc.name << " lacks " << piece;
+    }
+  }
+}
+
+// The README's cron line: standard output to /dev/null, standard error
+// kept (here appended to a file, as the README shows).
+TEST(CommandLine, TheCronLineKeepsTheCauseOfAFailure) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  struct Case {
+    const char* what;
+    void (*breakIt)(Board&);
+    std::string cause;  // the start of the cause
+    std::string names;  // a further part of it
+  };
+  const Case cases[] = {
+      {"a short KUDO.CFG", [](Board& b) { b.kudoCfg->resize(11); },
+       "Error 62: Input past end of file accessing KUDO.CFG: KUDO.CFG has 11 lines; 12 are needed", ""},
+      {"a bulletin folder that does not exist", [](Board& b) { (*b.kudoCfg)[7] = "BULLETIN\\KUDO.BBS"; },
+       "Error 76: Path not found accessing KUDO.LOG: ", "BULLETIN\\KUDO.BBS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board, scratch;
+    Board broken = TodaysBoard();
+    c.breakIt(broken);
+    WriteBoard(broken, board.path());
+    const std::string errors = scratch.File("kudo-errors.txt");
+    WriteHostFile(errors, "an earlier night\n");
+    const std::string line = "cd '" + board.path() + "' && '" + kudo + "' >/dev/null 2>>'" + errors + "'";
+    const Result r = RunIn({"/bin/sh", "-c", line}, scratch.path(), scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+
+    const std::string appended = ReadHostFile(errors);
+    ASSERT_EQ(appended.rfind("an earlier night\nkudo: ", 0), 0u) << appended;
+    const std::string stderrLine = appended.substr(17);
+    ASSERT_EQ(stderrLine.back(), '\n');
+    EXPECT_EQ(stderrLine.find('\n'), stderrLine.size() - 1) << "one line: " << stderrLine;
+    const std::string cause = stderrLine.substr(6, stderrLine.size() - 7);
+    EXPECT_EQ(cause.rfind(c.cause, 0), 0u) << cause;
+    EXPECT_NE(cause.find(c.names), std::string::npos) << cause;
+
+    const std::vector<std::string> log = LogTexts(ReadHostFile(board.File("KUDO.LOG")));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), cause);
+  }
+}
+
+// Standard output and standard error one terminal: the console report is
+// on the screen already, and no further line breaks into it.
+TEST(CommandLine, OnOneTerminalTheReportStandsAlone) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal available";
+  const std::string slave = ptsname(master);
+  TempDir board;
+  Board broken = TodaysBoard();
+  broken.kudoCfg->resize(11);
+  WriteBoard(broken, board.path());
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    const int tty = open(slave.c_str(), O_RDWR);
+    const int in = open("/dev/null", O_RDONLY);
+    if (tty < 0 || in < 0 || chdir(board.path().c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(tty, 1);
+    dup2(tty, 2);
+    execl(kudo.c_str(), kudo.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the run has ended
+    screen.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(screen.find("Input"), std::string::npos) << "the console report is on the screen";
+  EXPECT_EQ(screen.find("kudo:"), std::string::npos) << "a line of standard error is on the screen";
+  const std::vector<std::string> log = LogTexts(ReadHostFile(board.File("KUDO.LOG")));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().rfind("Error 62: Input past end of file accessing KUDO.CFG: ", 0), 0u) << log.back();
+}
+
+}  // namespace
+}  // namespace kudo::test

@@ -1,0 +1,118 @@
+// Two runs on one board: the run log is locked for the whole run, so a
+// second run finds the board busy and leaves everything as it was.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "faults/board_run.h"
+#include "run/failure_recording_file_system.h"
+
+namespace kudo {
+namespace {
+
+// Another process holding the lock of a file until it is let go.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+      const char locked = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      if (write(ready[1], &locked, 1) != 1) _exit(1);
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char locked = 'n';
+    locked_ = read(ready[0], &locked, 1) == 1 && locked == 'y';
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (release_ >= 0) close(release_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+// Every file below the folder with its bytes and modification time.
+std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::string& folder) {
+  std::map<std::string, std::pair<std::string, std::int64_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat st;
+    if (!entry.is_regular_file() || stat(entry.path().c_str(), &st) != 0) continue;
+    files[entry.path().string()] = {test::ReadHostFile(entry.path().string()),
+                                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  return files;
+}
+
+TEST(BusyBoard, ASecondRunChangesNothingAndSaysSo) {
+  test::Board board;
+  test::MessageSpec post;
+  post.postDate = "Jun 14, 1996";
+  board.messages = {{"GENERAL", {post}}};
+  board.rawFiles = {{"KUDO.LOG", "the other run's log\r\n"}, {"BULLETIN.TXT", "yesterday's bulletin\r\n"}};
+  test::BoardRun run(board);
+  LockHolder other(run.dir.File("KUDO.LOG"));
+  ASSERT_TRUE(other.locked());
+  const auto before = Snapshot(run.dir.path());
+
+  test::CapturedErrors errors;
+  Env env{run.screen, run.clock, *run.files, &errors};
+  EXPECT_EQ(kudo::Run(env), 1);
+  EXPECT_TRUE(Snapshot(run.dir.path()) == before) << "the busy run changed the board";
+  const std::vector<std::string> shown = run.LastRows(2);
+  EXPECT_EQ(shown[0], "The board is busy: another run of KUDO holds KUDO.LOG.") << run.Screen();
+  EXPECT_EQ(shown[1], "Nothing was changed.");
+  EXPECT_EQ(run.Screen().find("Error occured"), std::string::npos) << run.Screen();
+  EXPECT_EQ(errors.lines, std::vector<std::string>{
+                              "kudo: the board is busy: another kudo run holds KUDO.LOG; nothing was changed"});
+}
+
+// A dry run changes nothing, so it takes no lock and is not kept waiting.
+TEST(BusyBoard, ADryRunTakesNoLock) {
+  test::Board board;
+  test::BoardRun run(board);
+  test::WriteHostFile(run.dir.File("KUDO.LOG"), "");
+  LockHolder other(run.dir.File("KUDO.LOG"));
+  ASSERT_TRUE(other.locked());
+  Env env{run.screen, run.clock, *run.files};
+  RunOptions dryRun;
+  dryRun.dryRun = true;
+  EXPECT_EQ(kudo::Run(env, dryRun), 0) << run.Screen();
+  EXPECT_EQ(run.Screen().find("busy"), std::string::npos) << run.Screen();
+}
+
+// Once the other run has ended, the lock is free again.
+TEST(BusyBoard, TheLockGoesWithTheRunThatHeldIt) {
+  test::Board board;
+  test::BoardRun run(board);
+  { LockHolder other(run.dir.File("KUDO.LOG")); }
+  EXPECT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_EQ(run.Run(), 0) << run.Screen();
+}
+
+}  // namespace
+}  // namespace kudo

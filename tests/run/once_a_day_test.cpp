@@ -1,0 +1,254 @@
+// Each day is scored once: KUDO.DAY in the data folder records the day the
+// last run scored and the digest of the KUDO.DAT it stored, so that a
+// second run that day finds nothing to add. Whole runs on real files.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "faults/board_run.h"
+#include "platform/error_numbers.h"
+#include "standings/crc32.h"
+#include "standings/day_record.h"
+#include "support/faulty_file_system.h"
+
+namespace kudo {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::MessageSpec Post(std::int32_t author, std::int32_t length, const char* date = "Jun 14, 1996") {
+  test::MessageSpec m;
+  m.authorNumber = author;
+  m.postDate = date;
+  m.postLength = length;
+  return m;
+}
+
+// Yesterday (06-14-1996) a long post of user 1 and a short, docked one of
+// user 2; carried totals; the contest began on 06-14 for FirstDay().
+test::Board DayBoard(const char* start = "01-01-1996") {
+  test::Board board;
+  board.users = {{"Ann Poster", 10, 20, 10}, {"Bob Writer", 10, 8, 4}};
+  board.messages = {{"GENERAL", {Post(1, 800), Post(2, 50), Post(1, 400, "Jun 13, 1996")}}};
+  board.kudoCfg = std::vector<std::string>{"10", "Bytes", "0", "100", "0", start, "12-31-1996",
+                                           "BULLETIN.TXT", "FAILED.TXT", "Y", "N", "NOTHING"};
+  board.kudoDat = std::vector<test::ScoreSpec>{{1, 40, 2, 0, 700}, {2, 10, 1, 0, 300}};
+  return board;
+}
+
+// The files a scoring run writes, besides its log.
+const std::vector<std::string> kOutputs = {"DATA/KUDO.DAT", "DATA/KUDO.DAY", "BULLETIN.TXT", "FAILED.TXT"};
+
+std::map<std::string, std::string> Outputs(const test::BoardRun& run) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : kOutputs) files[name] = run.File(name);
+  return files;
+}
+
+std::int64_t ModifiedAt(const test::BoardRun& run, const std::string& name) {
+  struct stat st;
+  if (stat(run.dir.File(name).c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::string DigestRecord(const std::string& day, const std::string& scores) {
+  return DayRecordText(day, Crc32(0, scores.data(), scores.size()));
+}
+
+int RunWith(test::BoardRun& run, const RunOptions& options) {
+  Env env{run.screen, run.clock, *run.files};
+  return run.status = kudo::Run(env, options);
+}
+
+bool Shows(const test::BoardRun& run, const std::string& text) {
+  return run.Screen().find(text) != std::string::npos;
+}
+
+const std::string kAlreadyScored = "Yesterday, 06-14-1996, was already scored - nothing to add";
+
+TEST(OnceADay, ASecondRunThatDayChangesNothingAndARestoredScoreFileIsScoredAgain) {
+  test::BoardRun run(DayBoard());
+  const std::string before = run.File("DATA/KUDO.DAT");
+  ASSERT_EQ(run.Run(), 0) << run.Screen();
+  const auto first = Outputs(run);
+  EXPECT_NE(first.at("DATA/KUDO.DAT"), before);
+  EXPECT_NE(first.at("FAILED.TXT"), "0\r\n") << "user 2 is docked";
+  EXPECT_EQ(first.at("DATA/KUDO.DAY"), DigestRecord("06-14-1996", first.at("DATA/KUDO.DAT")));
+
+  // The second run: shown and logged, exit status 0, every output as it was.
+  std::map<std::string, std::int64_t> times;
+  for (const std::string& name : kOutputs) times[name] = ModifiedAt(run, name);
+  ASSERT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_TRUE(Shows(run, kAlreadyScored)) << run.Screen();
+  EXPECT_FALSE(Shows(run, "*** Done! ***")) << run.Screen();
+  EXPECT_TRUE(Outputs(run) == first);
+  for (const std::string& name : kOutputs) EXPECT_EQ(ModifiedAt(run, name), times[name]) << name;
+  const std::vector<std::string> log = test::LogTexts(run.File("KUDO.LOG"));
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], kAlreadyScored);
+  EXPECT_EQ(log.back(), "Run KUDO with --rescore to score the day again");
+  EXPECT_EQ(run.File("KUDO.LOG").find("Creating Score Bulletin"), std::string::npos);
+
+  // A KUDO.DAT put back from a copy has another digest: the day is scored
+  // again, exactly as the first time.
+  test::WriteHostFile(run.dir.File("DATA/KUDO.DAT"), before);
+  ASSERT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_FALSE(Shows(run, kAlreadyScored));
+  EXPECT_TRUE(Outputs(run) == first);
+
+  // --rescore scores the day a second time, and records the new file.
+  RunOptions rescore;
+  rescore.rescore = true;
+  ASSERT_EQ(RunWith(run, rescore), 0) << run.Screen();
+  const std::string twice = run.File("DATA/KUDO.DAT");
+  EXPECT_NE(twice, first.at("DATA/KUDO.DAT"));
+  EXPECT_EQ(twice.substr(4, 4), test::EncodeScoreRecord({0, 240}).substr(4, 4)) << "40 + 100 + 100";
+  EXPECT_EQ(run.File("DATA/KUDO.DAY"), DigestRecord("06-14-1996", twice));
+}
+
+TEST(OnceADay, TheFirstContestDayRunTwiceKeepsItsScores) {
+  test::BoardRun run(DayBoard("06-14-1996"));
+  ASSERT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_NE(run.File("KUDO.LOG").find("First Day Of Contest - Deleting old KUDO.DAT file"), std::string::npos);
+  const auto first = Outputs(run);
+  // The carried totals were cleared: user 1 has this day's 100 points.
+  EXPECT_EQ(first.at("DATA/KUDO.DAT").substr(4, 4), test::EncodeScoreRecord({0, 100}).substr(4, 4));
+
+  ASSERT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_TRUE(Shows(run, kAlreadyScored)) << run.Screen();
+  EXPECT_EQ(run.File("KUDO.LOG").find("First Day Of Contest"), std::string::npos);
+  EXPECT_TRUE(Outputs(run) == first);
+}
+
+TEST(OnceADay, AMissingOrDamagedRecordIsNoError) {
+  // The record a run that scored yesterday on this very KUDO.DAT would
+  // have left, and variants that each fail one of its tests.
+  const std::string carried = test::BoardRun(DayBoard()).File("DATA/KUDO.DAT");
+  const std::uint32_t digest = Crc32(0, carried.data(), carried.size());
+  struct Case {
+    const char* what;
+    std::optional<std::string> record;  // nullopt: no KUDO.DAY
+    bool alreadyScored;
+  };
+  const Case cases[] = {
+      {"the record of yesterday and this KUDO.DAT", DayRecordText("06-14-1996", digest), true},
+      {"no record", std::nullopt, false},
+      {"empty", "", false},
+      {"cut short", DayRecordText("06-14-1996", digest).substr(0, 15), false},
+      {"garbage", "\x1A\xFF\x00garbage", false},
+      {"another day", DayRecordText("06-13-1996", digest), false},
+      {"another digest", DayRecordText("06-14-1996", digest ^ 1), false},
+  };
+  test::BoardRun reference(DayBoard());
+  ASSERT_EQ(reference.Run(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::BoardRun run(DayBoard());
+    if (c.record) test::WriteHostFile(run.dir.File("DATA/KUDO.DAY"), *c.record);
+    ASSERT_EQ(run.Run(), 0) << run.Screen();
+    EXPECT_EQ(Shows(run, kAlreadyScored), c.alreadyScored) << run.Screen();
+    if (c.alreadyScored) {
+      EXPECT_EQ(run.File("DATA/KUDO.DAT"), carried);
+      EXPECT_EQ(run.File("DATA/KUDO.DAY"), *c.record);
+      EXPECT_FALSE(run.Exists("BULLETIN.TXT"));
+      EXPECT_FALSE(run.Exists("FAILED.TXT")) << "the failed ratio info file is not even created";
+    } else {
+      // Scored as usual, and recorded afresh.
+      EXPECT_TRUE(Outputs(run) == Outputs(reference));
+    }
+    EXPECT_FALSE(run.Exists("DATA/KUDO.DA$"));
+  }
+}
+
+// KUDO.DAY is in place before KUDO.DAT: a run cut off between the two
+// leaves the old KUDO.DAT, which the record does not describe, so the next
+// run scores the day.
+TEST(OnceADay, ARunCutOffBeforeTheScoresAreInPlaceIsScoredAgain) {
+  test::BoardRun reference(DayBoard());
+  ASSERT_EQ(reference.Run(), 0);
+
+  test::BoardRun run(DayBoard());
+  const std::string before = run.File("DATA/KUDO.DAT");
+  {
+    test::FaultyFileSystem faulty(*run.files);
+    faulty.FailAt(test::FileOp::kRename, 2, kDeviceIoError);
+    EXPECT_EQ(run.Run(faulty), 1);
+    ASSERT_TRUE(faulty.Fired());
+    ASSERT_EQ(faulty.FailedName(), "DATA\\KUDO.TMP");
+  }
+  EXPECT_EQ(run.File("DATA/KUDO.DAT"), before);
+  EXPECT_EQ(run.File("DATA/KUDO.DAY"), reference.File("DATA/KUDO.DAY"));
+
+  ASSERT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_FALSE(Shows(run, kAlreadyScored));
+  EXPECT_TRUE(Outputs(run) == Outputs(reference));
+  ASSERT_EQ(run.Run(), 0);
+  EXPECT_TRUE(Shows(run, kAlreadyScored));
+}
+
+// The check of the record, failed at each of its steps: the run ends with
+// the report of the settings stage, and nothing is changed.
+TEST(OnceADay, AFailingCheckChangesNothing) {
+  test::BoardRun scored(DayBoard());
+  ASSERT_EQ(scored.Run(), 0);
+  const auto first = Outputs(scored);
+  long operations = 0;
+  {
+    test::FaultyFileSystem counter(*scored.files);
+    ASSERT_EQ(scored.Run(counter), 0);
+    ASSERT_TRUE(Shows(scored, kAlreadyScored));
+    operations = counter.Count(test::FileOp::kAny);
+  }
+  long checked = 0;
+  for (long k = 1; k <= operations; ++k) {
+    test::BoardRun run(DayBoard());
+    ASSERT_EQ(run.Run(), 0);
+    test::FaultyFileSystem faulty(*run.files);
+    faulty.FailAt(test::FileOp::kAny, k, kDeviceIoError);
+    const int status = run.Run(faulty);
+    ASSERT_TRUE(faulty.Fired());
+    SCOPED_TRACE("operation " + std::to_string(k) + " on " + faulty.FailedName());
+    EXPECT_TRUE(Outputs(run) == first);
+    const std::string& name = faulty.FailedName();
+    if (name == "DATA\\KUDO.DAY" || name == "DATA\\KUDO.DAT") {
+      ++checked;
+      EXPECT_EQ(status, 1);
+      test::ExpectReport(run, "Device I/O error", test::kSettingsSite);
+    }
+  }
+  // Open, read and close of each file, and the length of KUDO.DAT.
+  EXPECT_EQ(checked, 7);
+}
+
+TEST(OnceADay, RunsThatScoreNothingLeaveTheRecordAlone) {
+  struct Case {
+    const char* what;
+    const char* today;
+    bool dryRun;
+  };
+  for (const Case& c : {Case{"contest not started", "01-01-1996", false},
+                        Case{"contest ended", "01-02-1997", false},
+                        Case{"a dry run", "06-15-1996", true}}) {
+    SCOPED_TRACE(c.what);
+    for (const bool withRecord : {false, true}) {
+      test::BoardRun run(DayBoard(), c.today);
+      if (withRecord) test::WriteHostFile(run.dir.File("DATA/KUDO.DAY"), "earlier record\r\n");
+      RunOptions options;
+      options.dryRun = c.dryRun;
+      ASSERT_EQ(RunWith(run, options), 0) << run.Screen();
+      EXPECT_EQ(run.Exists("DATA/KUDO.DAY"), withRecord);
+      if (withRecord) {
+        EXPECT_EQ(run.File("DATA/KUDO.DAY"), "earlier record\r\n");
+      }
+      EXPECT_FALSE(run.Exists("DATA/KUDO.DA$"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kudo
