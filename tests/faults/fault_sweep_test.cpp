@@ -199,6 +199,7 @@ struct Reference {
     screen = run.Screen();
     newScores = run.File("DATA/KUDO.DAT");
     newBulletin = run.File("BULLETIN.TXT");
+    newDay = run.File("DATA/KUDO.DAY");
     for (const auto& [path, bytes] : run.Files()) leftBehind.insert(path);
     ops = recorder.ops;
     for (const FileOp kind : kKinds) counted += counter.Count(kind);
@@ -206,17 +207,18 @@ struct Reference {
       if (ops[i].name == "KUDO.LOG" && ops[i].kind == FileOp::kWrite) lastLogWrite = i;
       if (ops[i].kind == FileOp::kRename && ops[i].name == "DATA\\KUDO.TMP") scoresRenamed = i;
       if (ops[i].kind == FileOp::kRename && ops[i].name == "BULLETIN.TXT$") bulletinRenamed = i;
+      if (ops[i].kind == FileOp::kRename && ops[i].name == "DATA\\KUDO.DA$") dayRenamed = i;
     }
   }
 
   const test::Board board = test::SweepBoard();
   int status = -1;
   std::string screen;
-  std::string oldScores, oldBulletin, newScores, newBulletin;
+  std::string oldScores, oldBulletin, newScores, newBulletin, newDay;
   std::set<std::string> leftBehind;
   std::vector<Op> ops;
   long counted = 0;
-  std::size_t lastLogWrite = 0, scoresRenamed = 0, bulletinRenamed = 0;
+  std::size_t lastLogWrite = 0, scoresRenamed = 0, bulletinRenamed = 0, dayRenamed = 0;
 };
 
 const Reference& TheReference() {
@@ -238,6 +240,10 @@ long Sweep(const Choose& chosen) {
   EXPECT_EQ(ref.newScores.substr(60), ref.oldScores.substr(60));
   EXPECT_NE(ref.scoresRenamed, 0u);
   EXPECT_NE(ref.bulletinRenamed, 0u);
+  // The record of the scored day goes in place before the totals do.
+  EXPECT_NE(ref.newDay, "");
+  EXPECT_NE(ref.dayRenamed, 0u);
+  EXPECT_LT(ref.dayRenamed, ref.scoresRenamed);
 
   long swept = 0;
   std::string perKind;
@@ -273,9 +279,19 @@ long Sweep(const Choose& chosen) {
       // bulletin.
       EXPECT_EQ(run.File("DATA/KUDO.DAT"), at > ref.scoresRenamed ? ref.newScores : ref.oldScores);
       EXPECT_EQ(run.File("BULLETIN.TXT"), at > ref.bulletinRenamed ? ref.newBulletin : ref.oldBulletin);
+      // The board keeps no record of a scored day before the run.
+      if (at > ref.dayRenamed) {
+        EXPECT_EQ(run.File("DATA/KUDO.DAY"), ref.newDay);
+      } else {
+        EXPECT_FALSE(run.Exists("DATA/KUDO.DAY"));
+      }
       for (const auto& [path, bytes] : run.Files()) {
         EXPECT_EQ(ref.leftBehind.count(path), 1u) << "left behind: " << path;
       }
+      // The next run neither loses the day nor counts it twice.
+      EXPECT_EQ(run.Run(), 0) << run.Screen();
+      EXPECT_EQ(run.File("DATA/KUDO.DAT"), ref.newScores) << "the day lost or counted twice";
+      EXPECT_EQ(run.File("DATA/KUDO.DAY"), ref.newDay);
     }
     perKind += std::string(perKind.empty() ? "" : ", ") + KindName(kind) + " " + std::to_string(ofKind);
   }

@@ -175,16 +175,17 @@ TEST_F(RootRunTest, LinksPlantedByTheBoardsAccountNeverLeadRootElsewhere) {
     struct stat st;
     ASSERT_EQ(stat(victim.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    // A build whose runs keep no KUDO.DAY never uses its scratch name.
-    const bool used = c.name != "DATA/KUDO.DA$" || HostFileExists(home + "/DATA/KUDO.DAY");
-    if (c.temporary && used) {
+    if (c.temporary) {
       EXPECT_EQ(run.status, 0) << run.out << run.err;
       EXPECT_FALSE(fs::is_symlink(fs::symlink_status(home + "/" + c.name)));
       EXPECT_FALSE(HostFileExists(home + "/" + c.name));
       EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
       EXPECT_NE(ReadHostFile(home + "/DATA/KUDO.DAT"), oldScores);
-    } else if (!c.temporary) {
+    } else {
       EXPECT_EQ(run.status, 1) << run.out << run.err;
+      // The cause names the refused link.
+      EXPECT_NE(run.err.find("refused to follow the symbolic link " + home + "/" + c.name), std::string::npos)
+          << run.err;
       EXPECT_TRUE(fs::is_symlink(fs::symlink_status(home + "/" + c.name)));
       if (c.name != "BULL/KUDO.BUL") {
         EXPECT_EQ(ReadHostFile(home + "/BULL/KUDO.BUL"), "old standings");

@@ -17,6 +17,7 @@
 #include "platform/error_numbers.h"
 #include "run/failure_recording_file_system.h"
 #include "support/faulty_file_system.h"
+#include "support/test_user_run.h"
 
 namespace kudo {
 namespace {
@@ -170,7 +171,7 @@ TEST(FailingBoards, AFailedCloseAtTheEnd) {
 
 // Root may open a read-only file for writing: the row runs as an ordinary
 // user only.
-TEST(FailingBoards, ReadOnlyScoreFile) {
+TEST(PermissionFailingBoards, ReadOnlyScoreFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions; run this test as an ordinary user";
   test::BoardRun run(GoodBoard());
   ASSERT_EQ(chmod(run.dir.File("DATA/KUDO.DAT").c_str(), 0444), 0);
@@ -179,6 +180,9 @@ TEST(FailingBoards, ReadOnlyScoreFile) {
                {"DATA\\KUDO.DAT (@/DATA/KUDO.DAT)", "Permission denied"}};
   Check(c, run, RunFailing(run, *run.files));
 }
+
+// As root (in CI), the row above runs again as the ordinary test user.
+TEST(TestUserRun, PermissionCasesPassAsAnOrdinaryUser) { test::RunPermissionCasesAsTestUser(); }
 
 }  // namespace
 }  // namespace kudo
