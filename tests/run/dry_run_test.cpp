@@ -334,9 +334,22 @@ std::string MaskTimes(const std::string& log) {
   return std::regex_replace(log, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"), "hh:mm:ss");
 }
 
+// The command that runs kudo with its clock at `clock`: under faketime, or,
+// in a 32-bit build, where faketime cannot set the clock of a program with
+// a 64-bit time_t, with the tests' clock library preloaded.
+std::vector<std::string> KudoAt(const std::string& binary, const char* clock) {
+#ifdef KUDO_FIXED_CLOCK_LIBRARY
+  return {FindInPath("env"), std::string("LD_PRELOAD=") + KUDO_FIXED_CLOCK_LIBRARY,
+          std::string("KUDO_FIXED_CLOCK=") + clock, binary};
+#else
+  return {FindInPath("faketime"), clock, binary};
+#endif
+}
+
 TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
-  const std::string faketime = FindInPath("faketime");
-  if (faketime.empty()) GTEST_SKIP() << "faketime is not installed";
+#ifndef KUDO_FIXED_CLOCK_LIBRARY
+  if (FindInPath("faketime").empty()) GTEST_SKIP() << "faketime is not installed";
+#endif
   const char* kudo = std::getenv("KUDO_BINARY");
   ASSERT_TRUE(kudo != nullptr && *kudo != '\0') << "KUDO_BINARY does not name the kudo binary";
   const std::string binary = fs::absolute(kudo).string();
@@ -382,7 +395,8 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
       prefix = ordinaryUser;
     }
     auto command = [&](std::vector<std::string> args) {
-      args.insert(args.begin(), {faketime, clock, binary});
+      const std::vector<std::string> kudoAt = KudoAt(binary, clock);
+      args.insert(args.begin(), kudoAt.begin(), kudoAt.end());
       args.insert(args.begin(), prefix.begin(), prefix.end());
       return args;
     };

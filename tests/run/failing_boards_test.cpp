@@ -172,7 +172,7 @@ TEST(FailingBoards, AFailedCloseAtTheEnd) {
 // Root may open a read-only file for writing: the row runs as an ordinary
 // user only.
 TEST(PermissionFailingBoards, ReadOnlyScoreFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions; run this test as an ordinary user";
+  if (geteuid() == 0) GTEST_SKIP() << "root bypasses file permissions; TestUserRun runs this as an ordinary user";
   test::BoardRun run(GoodBoard());
   ASSERT_EQ(chmod(run.dir.File("DATA/KUDO.DAT").c_str(), 0444), 0);
   const Case c{"", {}, "Path/File access error", test::kSettingsSite,
