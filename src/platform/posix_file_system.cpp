@@ -16,6 +16,7 @@
 #include "platform/folder_sync.h"
 #include "platform/folder_walk.h"
 #include "platform/os_error.h"
+#include "platform/scratch_replacement.h"
 
 namespace kudo {
 
@@ -171,12 +172,12 @@ int LockAndEmpty(int fd, const char** step) {
 
 // A replacement written to a temporary file in the file's folder, given the
 // old file's mode and owner, and renamed over the file on Commit.
-class TemporaryReplacement final : public Replacement {
+class TemporaryReplacement final : public ScratchReplacement<PosixFile> {
  public:
   TemporaryReplacement(std::unique_ptr<PosixFile> scratch, HeldFolder folder, std::string scratchEntry,
                        std::string targetEntry, std::string name, std::string targetPath,
                        FileFailure* record)
-      : scratch_(std::move(scratch)),
+      : ScratchReplacement(std::move(scratch)),
         folder_(std::move(folder)),
         scratchEntry_(std::move(scratchEntry)),
         targetEntry_(std::move(targetEntry)),
@@ -184,23 +185,6 @@ class TemporaryReplacement final : public Replacement {
         targetPath_(std::move(targetPath)),
         record_(record) {}
   ~TemporaryReplacement() override { Close(); }
-
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->ReadAt(offset, buf, n, got);
-  }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->WriteAt(offset, data, n);
-  }
-  int Length(std::int64_t* length) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->Length(length);
-  }
-  int Sync() override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->Sync();
-  }
 
   int Commit() override {
     if (!scratch_) return kBadFileNameOrNumber;
@@ -237,7 +221,6 @@ class TemporaryReplacement final : public Replacement {
     scratch_.reset();
   }
 
-  std::unique_ptr<PosixFile> scratch_;
   HeldFolder folder_;
   std::string scratchEntry_;
   std::string targetEntry_;
