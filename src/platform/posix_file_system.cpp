@@ -15,6 +15,7 @@
 #include "platform/error_numbers.h"
 #include "platform/folder_sync.h"
 #include "platform/folder_walk.h"
+#include "platform/host_path.h"
 #include "platform/os_error.h"
 #include "platform/scratch_replacement.h"
 
@@ -35,14 +36,6 @@ int Record(FileFailure* record, int number, std::string_view operation, std::str
   *record = FileFailure{number, std::string(operation), std::string(name), std::move(hostPath),
                         osError, std::move(reason)};
   return number;
-}
-
-std::string ChildPath(const std::string& folder, const std::string& entry) {
-  if (entry == ".") return folder;
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += entry;
-  return path;
 }
 
 int OpenAt(int folder, const std::string& name, int flags, mode_t mode = 0) {
