@@ -1,5 +1,7 @@
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,16 @@ std::string ReadHostFile(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+std::string ReadAll(File& file) {
+  std::int64_t length = -1;
+  EXPECT_EQ(file.Length(&length), 0);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::size_t got = 0;
+  EXPECT_EQ(file.ReadAt(0, bytes.data(), bytes.size(), &got), 0);
+  bytes.resize(got);
+  return bytes;
 }
 
 void WriteHostFile(const std::string& path, std::string_view bytes) {

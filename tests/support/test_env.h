@@ -41,6 +41,10 @@ std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, std::string_view bytes);
 bool HostFileExists(const std::string& path);
 
+// The whole content of an open file, its length and read checked with
+// EXPECTs.
+std::string ReadAll(File& file);
+
 // An Env for tests: the in-memory screen, a fake clock and the real file
 // system with a temporary folder as the current directory.
 struct TestEnv {
