@@ -18,6 +18,7 @@
 
 #include "support/board_fixture.h"
 #include "support/test_env.h"
+#include "support/tree_snapshot.h"
 
 namespace kudo::test {
 namespace {
@@ -62,22 +63,6 @@ std::string KudoBinary() {
   return kudo != nullptr ? fs::absolute(kudo).string() : "";
 }
 
-// Every entry below the folder (the folder itself included): its bytes
-// for a file, and its modification time.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  auto add = [&](const fs::path& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    std::string value = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    if (S_ISREG(st.st_mode)) value += " " + ReadHostFile(path.string());
-    entries[path.string()] = value;
-  };
-  add(folder);
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) add(entry.path());
-  return entries;
-}
-
 // A board whose contest covers today, whatever the clock says.
 Board TodaysBoard() {
   Board board;
@@ -91,7 +76,7 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
   TempDir board, scratch;
   WriteBoard(TodaysBoard(), board.path());
-  const auto before = Snapshot(board.path());
+  const auto before = SnapshotTree(board.path());
   for (const char* option : {"--help", "-h", "/?"}) {
     const Result r = RunIn({kudo, option}, board.path(), scratch);
     EXPECT_EQ(r.status, 0) << option;
@@ -101,7 +86,7 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   const Result version = RunIn({kudo, "--version"}, board.path(), scratch);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "kudo 1.09\xC3\x9F\n");
-  EXPECT_TRUE(Snapshot(board.path()) == before);
+  EXPECT_TRUE(SnapshotTree(board.path()) == before);
 }
 
 TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
@@ -109,7 +94,7 @@ TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
   ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
   TempDir board, scratch;
   WriteBoard(TodaysBoard(), board.path());
-  const auto before = Snapshot(board.path());
+  const auto before = SnapshotTree(board.path());
   struct Case {
     std::vector<std::string> arguments;
     std::string named;
@@ -129,7 +114,7 @@ TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kudo: unknown option '" + c.named + "'\nTry 'kudo --help'.\n");
-    EXPECT_TRUE(Snapshot(board.path()) == before) << "the board folder changed";
+    EXPECT_TRUE(SnapshotTree(board.path()) == before) << "the board folder changed";
     EXPECT_FALSE(HostFileExists(board.File("KUDO.LOG")));
   }
 }

@@ -33,6 +33,7 @@
 #include "standings/day_record.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
+#include "support/tree_snapshot.h"
 
 extern char** environ;
 
@@ -496,17 +497,6 @@ TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
 // ---------------------------------------------------------------------------
 // The sample board of the demo
 
-// Every file under `folder`, by relative path, with its bytes.
-std::map<std::string, std::string> FolderContents(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).string()] = ReadHostFile(entry.path().string());
-    }
-  }
-  return files;
-}
-
 std::size_t Count(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
@@ -522,15 +512,15 @@ TEST(SampleBoard, IsTheSameForTheSameDateAndWritesOnlyWhereItMay) {
   ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, first, "03-05-1996"}, scratch.path(), log), 0)
       << ReadHostFile(log);
   ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, second, "03-05-1996"}, scratch.path(), log), 0);
-  const auto contents = FolderContents(first);
-  EXPECT_TRUE(contents == FolderContents(second));
+  const auto contents = FilesBelow(first);
+  EXPECT_TRUE(contents == FilesBelow(second));
   EXPECT_EQ(contents.count("MSGS/FORSALE.DAT"), 1u);
   EXPECT_EQ(contents.at("MSGS/FORSALE.DAT"), "");
 
   // A folder that held an earlier sample board is emptied and written anew.
   WriteHostFile(second + "/KUDO.LOG", "from a run");
   EXPECT_EQ(RunProgram({KUDO_SAMPLE_BOARD, second, "03-05-1996"}, scratch.path(), log), 0);
-  EXPECT_TRUE(FolderContents(second) == contents);
+  EXPECT_TRUE(FilesBelow(second) == contents);
 
   // Any other folder that is not empty is left alone.
   const std::string foreign = scratch.File("foreign");

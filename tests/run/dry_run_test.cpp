@@ -36,15 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below a folder, by relative path, with its bytes.
-std::map<std::string, std::string> FilesBelow(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = test::ReadHostFile(entry.path());
-  }
-  return files;
-}
+using test::FilesBelow;
 
 // The board's own folder in a text (a host path in an error line), so that
 // the runs on two copies of a board compare.
@@ -88,13 +80,7 @@ std::map<std::string, std::string> Comparable(std::map<std::string, std::string>
   return files;
 }
 
-test::MessageSpec Post(std::int32_t author, std::int32_t length, const char* date = "Jun 14, 1996") {
-  test::MessageSpec m;
-  m.authorNumber = author;
-  m.postDate = date;
-  m.postLength = length;
-  return m;
-}
+using test::Post;
 
 // A running contest with carried totals, yesterday's posts (one docked
 // for its length) and last run's bulletin and failed ratio info file.
