@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,35 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs argv (argv[0] a path) in `folder` with standard input empty, our
-// environment plus `environment` ("NAME=value", replacing ours), and waits.
+struct ProgramOptions {
+  // Our environment changed: "NAME=value" replaces our NAME, a bare "NAME"
+  // leaves it out.
+  std::vector<std::string> environment;
+  // Standard error into `out` with standard output, interleaved as on a
+  // console (`err` stays empty).
+  bool errorsWithOutput = false;
+  // The program is killed (status 128 + SIGKILL) when it runs longer;
+  // zero waits as long as it takes.
+  std::chrono::milliseconds timeLimit{0};
+};
+
+// Runs argv (argv[0] a path) in `folder` with standard input empty, and
+// waits.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& folder,
-                         const std::vector<std::string>& environment = {});
+                         const ProgramOptions& options);
+
+// The same with our environment plus `environment` ("NAME=value",
+// replacing ours).
+inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+                                const std::vector<std::string>& environment = {}) {
+  return RunProgram(argv, folder, ProgramOptions{environment});
+}
+
+// The environment changes for kudo run with a clock preloaded into it
+// (faketime, or the fixed-clock library): the time zone UTC, and
+// AddressSanitizer told not to mind a library loaded ahead of it, as a
+// sanitizer build otherwise refuses to start.
+std::vector<std::string> PreloadedClockEnvironment();
 
 // The path of a program found in PATH, or "" when there is none.
 std::string FindProgram(const std::string& name);

@@ -68,4 +68,30 @@ std::vector<std::string> LogTexts(std::string_view log) {
   return texts;
 }
 
+std::string MaskTimeStamps(std::string_view log) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string masked;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    end = end == std::string::npos ? log.size() : end + 2;
+    std::string line(log.substr(start, end - start));
+    if (line.size() >= 9 && digit(line[0]) && digit(line[1]) && line[2] == ':' &&
+        digit(line[3]) && digit(line[4]) && line[5] == ':' && digit(line[6]) && digit(line[7]) &&
+        line[8] == ' ') {
+      line.replace(0, 8, "hh:mm:ss");
+    }
+    masked += line;
+    start = end;
+  }
+  return masked;
+}
+
+std::string MaskFolder(std::string text, const std::string& folder, const std::string& mark) {
+  for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + mark.size())) {
+    text.replace(at, folder.size(), mark);
+  }
+  return text;
+}
+
 }  // namespace kudo::test
