@@ -313,15 +313,9 @@ class PosixFileSystem : public FileSystem {
 
   int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
     Located at;
-    WalkFailure walk;
-    if (const int rc = Locate(name, &at, &walk); rc != kNoError) {
-      return RecordWalk(rc, "open", name, at.hostPath, walk);
-    }
     HeldFolder folder;
     std::string entry;
-    if (const int error = walker_.FollowEntry(at.folder, at.entry, &folder, &entry, &walk)) {
-      return RecordWalk(ErrorNumberFromOs(error), "open", name, at.hostPath, walk);
-    }
+    if (const int rc = LocateEntry(name, &at, &folder, &entry); rc != kNoError) return rc;
     int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     switch (mode) {
       case OpenMode::kBinaryRead:
@@ -413,15 +407,9 @@ class PosixFileSystem : public FileSystem {
   int Replace(std::string_view name, std::string_view temporaryName,
               std::unique_ptr<Replacement>* file) override {
     Located at;
-    WalkFailure walk;
-    if (const int rc = Locate(name, &at, &walk); rc != kNoError) {
-      return RecordWalk(rc, "open", name, at.hostPath, walk);
-    }
     HeldFolder folder;
     std::string target;
-    if (const int error = walker_.FollowEntry(at.folder, at.entry, &folder, &target, &walk)) {
-      return RecordWalk(ErrorNumberFromOs(error), "open", name, at.hostPath, walk);
-    }
+    if (const int rc = LocateEntry(name, &at, &folder, &target); rc != kNoError) return rc;
     struct stat old;
     bool exists = true;
     if (fstatat(folder.get(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -517,6 +505,20 @@ class PosixFileSystem : public FileSystem {
   static bool Exists(const HeldFolder& folder, const std::string& entry) {
     struct stat st;
     return fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+  // Locate, then the folder and entry the name finally stands for (a link
+  // followed as FolderWalker::FollowEntry does). A failure is recorded as
+  // an open's.
+  int LocateEntry(std::string_view name, Located* at, HeldFolder* folder, std::string* entry) {
+    WalkFailure walk;
+    if (const int rc = Locate(name, at, &walk); rc != kNoError) {
+      return RecordWalk(rc, "open", name, at->hostPath, walk);
+    }
+    if (const int error = walker_.FollowEntry(at->folder, at->entry, folder, entry, &walk)) {
+      return RecordWalk(ErrorNumberFromOs(error), "open", name, at->hostPath, walk);
+    }
+    return kNoError;
   }
 
   // Resolves a DOS name as ResolveDosPath does, through held folders: every
