@@ -4,13 +4,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,13 +20,6 @@
 
 namespace kudo::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string KudoBinary() {
-  const char* kudo = std::getenv("KUDO_BINARY");
-  return kudo != nullptr ? fs::absolute(kudo).string() : "";
-}
 
 // A board whose contest covers today, whatever the clock says.
 Board TodaysBoard() {

@@ -355,9 +355,8 @@ std::optional<std::string> FindTools(Tools* tools) {
   tools->faketime = FindProgram("faketime");
 #endif
   if (!tools->HasClock()) return "faketime is not installed";
-  const char* kudo = std::getenv("KUDO_BINARY");
-  if (kudo == nullptr || *kudo == '\0') return "KUDO_BINARY does not name the kudo binary";
-  tools->kudo = fs::absolute(kudo).string();
+  tools->kudo = KudoBinary();
+  if (tools->kudo.empty()) return "KUDO_BINARY does not name the kudo binary";
   return std::nullopt;
 }
 

@@ -4,14 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
-#include <utility>
 
 #include "faults/board_run.h"
 #include "run/failure_recording_file_system.h"

@@ -252,9 +252,8 @@ test::ProgramResult RunProgram(const std::vector<std::string>& argv, const std::
 TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
   const std::string faketime = test::FindProgram("faketime");
   if (faketime.empty()) GTEST_SKIP() << "faketime is not installed";
-  const char* kudo = std::getenv("KUDO_BINARY");
-  ASSERT_TRUE(kudo != nullptr && *kudo != '\0') << "KUDO_BINARY does not name the kudo binary";
-  const std::string binary = fs::absolute(kudo).string();
+  const std::string binary = test::KudoBinary();
+  ASSERT_FALSE(binary.empty()) << "KUDO_BINARY does not name the kudo binary";
   const char* clock = "1996-06-15 00:15:00";
 
   // Permissions are tested as an ordinary user: as root the kernel

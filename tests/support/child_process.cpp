@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "support/test_env.h"
@@ -30,6 +31,12 @@ std::string FindProgram(const std::string& name) {
     start = end + 1;
   }
   return "";
+}
+
+std::string KudoBinary() {
+  const char* kudo = std::getenv("KUDO_BINARY");
+  if (kudo == nullptr || *kudo == '\0') return "";
+  return std::filesystem::absolute(kudo).string();
 }
 
 std::vector<std::string> PreloadedClockEnvironment() {

@@ -46,6 +46,10 @@ std::vector<std::string> PreloadedClockEnvironment();
 // The path of a program found in PATH, or "" when there is none.
 std::string FindProgram(const std::string& name);
 
+// The built kudo that CTest names in KUDO_BINARY, as an absolute path; ""
+// when the variable is unset or empty.
+std::string KudoBinary();
+
 // The ordinary account that .ci/run creates for the tests that must not run
 // as root; the permission cases re-run under it when the tests run as root.
 inline constexpr const char* kTestUser = "kudotest";
