@@ -328,41 +328,9 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-// What sets kudo's clock: faketime, or, in a 32-bit build, where faketime
-// cannot set the clock of a program with a 64-bit time_t, a library of the
-// tests preloaded into kudo.
-struct Tools {
-  std::string faketime;
-  std::string clockLibrary;
-  std::string kudo;
-
-  bool HasClock() const { return !faketime.empty() || !clockLibrary.empty(); }
-  // The command that runs kudo with its clock starting at `clock`
-  // ("YYYY-MM-DD HH:MM:SS", UTC as the child's time zone is).
-  std::vector<std::string> KudoAt(const std::string& clock) const {
-    if (!clockLibrary.empty()) {
-      return {FindProgram("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
-    }
-    return {faketime, clock, kudo};
-  }
-};
-
-// What sets the clock and the kudo binary, or the reason the test cannot run.
-std::optional<std::string> FindTools(Tools* tools) {
-#ifdef KUDO_FIXED_CLOCK_LIBRARY
-  tools->clockLibrary = KUDO_FIXED_CLOCK_LIBRARY;
-#else
-  tools->faketime = FindProgram("faketime");
-#endif
-  if (!tools->HasClock()) return "faketime is not installed";
-  tools->kudo = KudoBinary();
-  if (tools->kudo.empty()) return "KUDO_BINARY does not name the kudo binary";
-  return std::nullopt;
-}
-
 TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
-  Tools tools;
-  if (auto missing = FindTools(&tools)) {
+  ClockedKudo tools;
+  if (auto missing = FindClockedKudo(&tools)) {
     if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }
@@ -452,8 +420,8 @@ TEST(SampleBoard, IsTheSameForTheSameDateAndWritesOnlyWhereItMay) {
 // On a day of 1996 and on one past January 2038, when a 32-bit time_t has
 // run out.
 TEST(SampleBoard, KudoRunsItsDayToCompletion) {
-  Tools tools;
-  if (auto missing = FindTools(&tools)) {
+  ClockedKudo tools;
+  if (auto missing = FindClockedKudo(&tools)) {
     if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }
@@ -491,8 +459,8 @@ TEST(SampleBoard, KudoRunsItsDayToCompletion) {
 // The sample board comes with the totals of the contest days before
 // yesterday; they must be what kudo itself stores after running those days.
 TEST(SampleBoard, CarriesTheTotalsKudoWouldHaveStored) {
-  Tools tools;
-  if (auto missing = FindTools(&tools)) {
+  ClockedKudo tools;
+  if (auto missing = FindClockedKudo(&tools)) {
     if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }

@@ -250,10 +250,11 @@ test::ProgramResult RunProgram(const std::vector<std::string>& argv, const std::
 }
 
 TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
-  const std::string faketime = test::FindProgram("faketime");
-  if (faketime.empty()) GTEST_SKIP() << "faketime is not installed";
-  const std::string binary = test::KudoBinary();
-  ASSERT_FALSE(binary.empty()) << "KUDO_BINARY does not name the kudo binary";
+  test::ClockedKudo tools;
+  if (auto missing = test::FindClockedKudo(&tools)) {
+    if (!tools.HasClock()) GTEST_SKIP() << *missing;
+    FAIL() << *missing;
+  }
   const char* clock = "1996-06-15 00:15:00";
 
   // Permissions are tested as an ordinary user: as root the kernel
@@ -295,10 +296,12 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
       fs::permissions(dry.File(c.readOnly), readOnly);
       prefix = ordinaryUser;
     }
-    auto command = [&](std::vector<std::string> args) {
-      args.insert(args.begin(), {faketime, clock, binary});
-      args.insert(args.begin(), prefix.begin(), prefix.end());
-      return args;
+    auto command = [&](const std::vector<std::string>& args) {
+      std::vector<std::string> argv = prefix;
+      const std::vector<std::string> kudo = tools.KudoAt(clock);
+      argv.insert(argv.end(), kudo.begin(), kudo.end());
+      argv.insert(argv.end(), args.begin(), args.end());
+      return argv;
     };
     const auto original = FilesBelow(real.path());
     const test::ProgramResult realRun = RunProgram(command({}), real.path());

@@ -39,6 +39,25 @@ std::string KudoBinary() {
   return std::filesystem::absolute(kudo).string();
 }
 
+std::vector<std::string> ClockedKudo::KudoAt(const std::string& clock) const {
+  if (!clockLibrary.empty()) {
+    return {FindProgram("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
+  }
+  return {faketime, clock, kudo};
+}
+
+std::optional<std::string> FindClockedKudo(ClockedKudo* tools) {
+#ifdef KUDO_FIXED_CLOCK_LIBRARY
+  tools->clockLibrary = KUDO_FIXED_CLOCK_LIBRARY;
+#else
+  tools->faketime = FindProgram("faketime");
+#endif
+  if (!tools->HasClock()) return "faketime is not installed";
+  tools->kudo = KudoBinary();
+  if (tools->kudo.empty()) return "KUDO_BINARY does not name the kudo binary";
+  return std::nullopt;
+}
+
 std::vector<std::string> PreloadedClockEnvironment() {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string ours = asan != nullptr ? std::string(asan) + ":" : "";

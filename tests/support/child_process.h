@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,24 @@ std::string FindProgram(const std::string& name);
 // The built kudo that CTest names in KUDO_BINARY, as an absolute path; ""
 // when the variable is unset or empty.
 std::string KudoBinary();
+
+// What sets the clock of the built kudo: faketime, or, in a 32-bit build,
+// where faketime cannot set the clock of a program with a 64-bit time_t, a
+// library of the tests preloaded into kudo.
+struct ClockedKudo {
+  std::string faketime;
+  std::string clockLibrary;
+  std::string kudo;
+
+  bool HasClock() const { return !faketime.empty() || !clockLibrary.empty(); }
+  // The command that runs kudo with its clock starting at `clock`
+  // ("YYYY-MM-DD HH:MM:SS", UTC as the child's time zone is).
+  std::vector<std::string> KudoAt(const std::string& clock) const;
+};
+
+// Fills in what sets the clock and the kudo binary; the reason a test
+// cannot run when something is missing.
+std::optional<std::string> FindClockedKudo(ClockedKudo* tools);
 
 // The ordinary account that .ci/run creates for the tests that must not run
 // as root; the permission cases re-run under it when the tests run as root.
