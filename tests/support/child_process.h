@@ -14,6 +14,7 @@ struct ProgramResult {
   std::string err;
 };
 
+// How RunProgram runs a program.
 struct ProgramOptions {
   // Our environment changed: "NAME=value" replaces our NAME, a bare "NAME"
   // leaves it out.
