@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/error_numbers.h"
+#include "platform/host_path.h"
 
 namespace kudo {
 
@@ -12,14 +13,6 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // Splits on "/", and on "\" too for a DOS name, leaving out empty components.
 // DOS ignores trailing blanks in a name, so a DOS name's components lose them.
@@ -86,14 +79,6 @@ struct Location {
   }
 };
 
-// The path of an entry of a host folder.
-std::string ChildPath(const std::string& folder, const std::string& entry) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += entry;
-  return path;
-}
-
 int DriveIndex(std::string_view name) {
   if (name.size() < 2 || name[1] != ':') return -1;
   const char letter = LowerAscii(name[0]);
@@ -102,6 +87,14 @@ int DriveIndex(std::string_view name) {
 }
 
 }  // namespace
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
 
 int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
                    std::string* hostPath) {

@@ -64,6 +64,9 @@ struct DosPathPlan {
 };
 int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* plan);
 
+// True when two names are equal ignoring ASCII case, as DOS compares them.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
 // The entry of a folder holding `names` that the DOS component `part`
 // stands for: `part` itself when present, else the first entry in byte order
 // equal to it ignoring ASCII case; nullptr when there is none.

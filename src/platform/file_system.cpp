@@ -1,40 +1,22 @@
 #include "platform/file_system.h"
 
 #include "platform/error_numbers.h"
+#include "platform/scratch_replacement.h"
 
 namespace kudo {
 
 namespace {
 
 // A replacement written to a scratch file and renamed over the file.
-class RenamingReplacement final : public Replacement {
+class RenamingReplacement final : public ScratchReplacement<File> {
  public:
   RenamingReplacement(FileSystem& files, std::string name, std::string temporaryName,
                       std::unique_ptr<File> scratch)
-      : files_(files),
+      : ScratchReplacement(std::move(scratch)),
+        files_(files),
         name_(std::move(name)),
-        temporaryName_(std::move(temporaryName)),
-        scratch_(std::move(scratch)) {}
+        temporaryName_(std::move(temporaryName)) {}
   ~RenamingReplacement() override { Close(); }
-  RenamingReplacement(const RenamingReplacement&) = delete;
-  RenamingReplacement& operator=(const RenamingReplacement&) = delete;
-
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->ReadAt(offset, buf, n, got);
-  }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->WriteAt(offset, data, n);
-  }
-  int Length(std::int64_t* length) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->Length(length);
-  }
-  int Sync() override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->Sync();
-  }
 
   int Commit() override {
     if (!scratch_) return kBadFileNameOrNumber;
@@ -59,7 +41,6 @@ class RenamingReplacement final : public Replacement {
   FileSystem& files_;
   std::string name_;
   std::string temporaryName_;
-  std::unique_ptr<File> scratch_;
 };
 
 }  // namespace

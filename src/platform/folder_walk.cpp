@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/host_path.h"
+
 namespace kudo {
 
 namespace {
@@ -24,21 +26,6 @@ constexpr int kMaxLinks = 40;
 
 HeldFolder Hold(int fd, std::string path) {
   return HeldFolder{std::make_shared<const UniqueFd>(fd), std::move(path)};
-}
-
-std::string Child(const std::string& folder, const std::string& entry) {
-  if (entry == ".") return folder;
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += entry;
-  return path;
-}
-
-std::string Parent(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 std::vector<std::string> SplitHostPath(std::string_view text) {
@@ -122,7 +109,7 @@ int FolderWalker::EnterFolder(const HeldFolder& folder, const std::string& name,
 
 int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, HeldFolder* holder,
                          std::string* entry, WalkFailure* failure, int* links) {
-  const std::string linkPath = Child(folder.path, name);
+  const std::string linkPath = ChildPath(folder.path, name);
   struct stat link;
   if (fstatat(folder.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return Fail(failure, errno, linkPath);
@@ -155,8 +142,8 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
     if (part == ".") continue;
     if (part == "..") {
       const int fd = OpenAt(at.get(), "..", kFolderFlags);
-      if (fd < 0) return Fail(failure, errno, Child(at.path, ".."));
-      next = Hold(fd, Parent(at.path));
+      if (fd < 0) return Fail(failure, errno, ChildPath(at.path, ".."));
+      next = Hold(fd, ParentOf(at.path));
     } else if (const int rc = Enter(at, part, &next, failure, links); rc != 0) {
       return rc;
     }
@@ -164,8 +151,8 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
   }
   if (last == "..") {
     const int fd = OpenAt(at.get(), "..", kFolderFlags);
-    if (fd < 0) return Fail(failure, errno, Child(at.path, ".."));
-    at = Hold(fd, Parent(at.path));
+    if (fd < 0) return Fail(failure, errno, ChildPath(at.path, ".."));
+    at = Hold(fd, ParentOf(at.path));
     last = ".";
   }
   HeldFolder targetFolder;
@@ -178,7 +165,7 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
     targetOwner = st.st_uid;
   }
   if (!MayFollowLink(user_, link.st_uid, targetOwner)) {
-    const std::string targetPath = Child(targetFolder.path, target);
+    const std::string targetPath = ChildPath(targetFolder.path, target);
     std::string reason = "refused to follow the symbolic link " + linkPath + ": it belongs to " +
                          AccountName(link.st_uid) + ", and its target " + targetPath;
     reason += targetOwner ? " belongs to " + AccountName(*targetOwner) : " does not exist";
@@ -198,8 +185,8 @@ int FolderWalker::Enter(const HeldFolder& folder, const std::string& name, HeldF
   if (const int rc = Follow(folder, name, &holder, &entry, failure, links); rc != 0) return rc;
   // O_NOFOLLOW: a link put there since it was looked at is not a folder.
   const int fd = OpenAt(holder.get(), entry.c_str(), kFolderFlags);
-  if (fd < 0) return Fail(failure, errno, Child(holder.path, entry));
-  *into = Hold(fd, Child(holder.path, entry));
+  if (fd < 0) return Fail(failure, errno, ChildPath(holder.path, entry));
+  *into = Hold(fd, ChildPath(holder.path, entry));
   return 0;
 }
 

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/dos_path.h"
 #include "platform/errno_for_error.h"
 #include "platform/error_numbers.h"
+#include "platform/host_path.h"
 #include "platform/os_error.h"
 
 namespace kudo {
@@ -14,30 +16,9 @@ namespace {
 
 using Node = OverlayFileSystem::Node;
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ChildPath(const std::string& folder, const std::string& entry) {
-  return folder == "/" ? "/" + entry : folder + "/" + entry;
-}
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
 }
 
 // The last component of a DOS name as written (drive letter and trailing

@@ -15,7 +15,9 @@
 #include "platform/error_numbers.h"
 #include "platform/folder_sync.h"
 #include "platform/folder_walk.h"
+#include "platform/host_path.h"
 #include "platform/os_error.h"
+#include "platform/scratch_replacement.h"
 
 namespace kudo {
 
@@ -34,14 +36,6 @@ int Record(FileFailure* record, int number, std::string_view operation, std::str
   *record = FileFailure{number, std::string(operation), std::string(name), std::move(hostPath),
                         osError, std::move(reason)};
   return number;
-}
-
-std::string ChildPath(const std::string& folder, const std::string& entry) {
-  if (entry == ".") return folder;
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += entry;
-  return path;
 }
 
 int OpenAt(int folder, const std::string& name, int flags, mode_t mode = 0) {
@@ -171,12 +165,12 @@ int LockAndEmpty(int fd, const char** step) {
 
 // A replacement written to a temporary file in the file's folder, given the
 // old file's mode and owner, and renamed over the file on Commit.
-class TemporaryReplacement final : public Replacement {
+class TemporaryReplacement final : public ScratchReplacement<PosixFile> {
  public:
   TemporaryReplacement(std::unique_ptr<PosixFile> scratch, HeldFolder folder, std::string scratchEntry,
                        std::string targetEntry, std::string name, std::string targetPath,
                        FileFailure* record)
-      : scratch_(std::move(scratch)),
+      : ScratchReplacement(std::move(scratch)),
         folder_(std::move(folder)),
         scratchEntry_(std::move(scratchEntry)),
         targetEntry_(std::move(targetEntry)),
@@ -184,23 +178,6 @@ class TemporaryReplacement final : public Replacement {
         targetPath_(std::move(targetPath)),
         record_(record) {}
   ~TemporaryReplacement() override { Close(); }
-
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->ReadAt(offset, buf, n, got);
-  }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->WriteAt(offset, data, n);
-  }
-  int Length(std::int64_t* length) override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->Length(length);
-  }
-  int Sync() override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    return scratch_->Sync();
-  }
 
   int Commit() override {
     if (!scratch_) return kBadFileNameOrNumber;
@@ -237,7 +214,6 @@ class TemporaryReplacement final : public Replacement {
     scratch_.reset();
   }
 
-  std::unique_ptr<PosixFile> scratch_;
   HeldFolder folder_;
   std::string scratchEntry_;
   std::string targetEntry_;
@@ -337,15 +313,9 @@ class PosixFileSystem : public FileSystem {
 
   int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
     Located at;
-    WalkFailure walk;
-    if (const int rc = Locate(name, &at, &walk); rc != kNoError) {
-      return RecordWalk(rc, "open", name, at.hostPath, walk);
-    }
     HeldFolder folder;
     std::string entry;
-    if (const int error = walker_.FollowEntry(at.folder, at.entry, &folder, &entry, &walk)) {
-      return RecordWalk(ErrorNumberFromOs(error), "open", name, at.hostPath, walk);
-    }
+    if (const int rc = LocateEntry(name, &at, &folder, &entry); rc != kNoError) return rc;
     int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     switch (mode) {
       case OpenMode::kBinaryRead:
@@ -437,15 +407,9 @@ class PosixFileSystem : public FileSystem {
   int Replace(std::string_view name, std::string_view temporaryName,
               std::unique_ptr<Replacement>* file) override {
     Located at;
-    WalkFailure walk;
-    if (const int rc = Locate(name, &at, &walk); rc != kNoError) {
-      return RecordWalk(rc, "open", name, at.hostPath, walk);
-    }
     HeldFolder folder;
     std::string target;
-    if (const int error = walker_.FollowEntry(at.folder, at.entry, &folder, &target, &walk)) {
-      return RecordWalk(ErrorNumberFromOs(error), "open", name, at.hostPath, walk);
-    }
+    if (const int rc = LocateEntry(name, &at, &folder, &target); rc != kNoError) return rc;
     struct stat old;
     bool exists = true;
     if (fstatat(folder.get(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -541,6 +505,20 @@ class PosixFileSystem : public FileSystem {
   static bool Exists(const HeldFolder& folder, const std::string& entry) {
     struct stat st;
     return fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+  // Locate, then the folder and entry the name finally stands for (a link
+  // followed as FolderWalker::FollowEntry does). A failure is recorded as
+  // an open's.
+  int LocateEntry(std::string_view name, Located* at, HeldFolder* folder, std::string* entry) {
+    WalkFailure walk;
+    if (const int rc = Locate(name, at, &walk); rc != kNoError) {
+      return RecordWalk(rc, "open", name, at->hostPath, walk);
+    }
+    if (const int error = walker_.FollowEntry(at->folder, at->entry, folder, entry, &walk)) {
+      return RecordWalk(ErrorNumberFromOs(error), "open", name, at->hostPath, walk);
+    }
+    return kNoError;
   }
 
   // Resolves a DOS name as ResolveDosPath does, through held folders: every

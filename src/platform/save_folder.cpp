@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fd_writer.h"
+#include "platform/host_path.h"
 
 namespace kudo {
 
@@ -42,12 +43,6 @@ std::string ProcessDirectory() {
     buf.resize(buf.size() * 2);
   }
   return buf.data();
-}
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "config/user_record.h"
 #include "platform/cp437.h"
+#include "platform/host_path.h"
 #include "platform/save_folder.h"
 #include "platform/text_reader.h"
 #include "run/run_sequence.h"
@@ -38,12 +39,6 @@ bool NamedLike(std::string_view path, std::string_view name) {
     if (UpperAscii(last[i]) != UpperAscii(name[i])) return false;
   }
   return true;
-}
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // A host path as the sysop knows it: relative to the home directory when

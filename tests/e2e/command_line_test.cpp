@@ -4,79 +4,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/board_fixture.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
+#include "support/tree_snapshot.h"
 
 namespace kudo::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs argv in `folder`, standard input empty, standard output and error
-// each into a file of `scratch`.
-Result RunIn(const std::vector<std::string>& argv, const std::string& folder, const TempDir& scratch) {
-  const std::string outPath = scratch.File("stdout"), errPath = scratch.File("stderr");
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  Result result;
-  const pid_t pid = fork();
-  if (pid < 0) return result;
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  result.out = ReadHostFile(outPath);
-  result.err = ReadHostFile(errPath);
-  return result;
-}
-
-std::string KudoBinary() {
-  const char* kudo = std::getenv("KUDO_BINARY");
-  return kudo != nullptr ? fs::absolute(kudo).string() : "";
-}
-
-// Every entry below the folder (the folder itself included): its bytes
-// for a file, and its modification time.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  auto add = [&](const fs::path& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    std::string value = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    if (S_ISREG(st.st_mode)) value += " " + ReadHostFile(path.string());
-    entries[path.string()] = value;
-  };
-  add(folder);
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) add(entry.path());
-  return entries;
-}
 
 // A board whose contest covers today, whatever the clock says.
 Board TodaysBoard() {
@@ -89,27 +32,27 @@ Board TodaysBoard() {
 TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   const std::string kudo = KudoBinary();
   ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
-  TempDir board, scratch;
+  TempDir board;
   WriteBoard(TodaysBoard(), board.path());
-  const auto before = Snapshot(board.path());
+  const auto before = SnapshotTree(board.path());
   for (const char* option : {"--help", "-h", "/?"}) {
-    const Result r = RunIn({kudo, option}, board.path(), scratch);
+    const ProgramResult r = RunProgram({kudo, option}, board.path());
     EXPECT_EQ(r.status, 0) << option;
     EXPECT_EQ(r.out.rfind("Usage: kudo", 0), 0u) << option;
     EXPECT_EQ(r.err, "") << option;
   }
-  const Result version = RunIn({kudo, "--version"}, board.path(), scratch);
+  const ProgramResult version = RunProgram({kudo, "--version"}, board.path());
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "kudo 1.09\xC3\x9F\n");
-  EXPECT_TRUE(Snapshot(board.path()) == before);
+  EXPECT_TRUE(SnapshotTree(board.path()) == before);
 }
 
 TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
   const std::string kudo = KudoBinary();
   ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
-  TempDir board, scratch;
+  TempDir board;
   WriteBoard(TodaysBoard(), board.path());
-  const auto before = Snapshot(board.path());
+  const auto before = SnapshotTree(board.path());
   struct Case {
     std::vector<std::string> arguments;
     std::string named;
@@ -125,11 +68,11 @@ TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
     SCOPED_TRACE(c.named);
     std::vector<std::string> argv = {kudo};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const Result r = RunIn(argv, board.path(), scratch);
+    const ProgramResult r = RunProgram(argv, board.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kudo: unknown option '" + c.named + "'\nTry 'kudo --help'.\n");
-    EXPECT_TRUE(Snapshot(board.path()) == before) << "the board folder changed";
+    EXPECT_TRUE(SnapshotTree(board.path()) == before) << "the board folder changed";
     EXPECT_FALSE(HostFileExists(board.File("KUDO.LOG")));
   }
 }
@@ -140,7 +83,7 @@ TEST(CommandLine, EveryOptionIsDocumented) {
   const std::string kudo = KudoBinary();
   ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
   TempDir scratch;
-  const std::string usage = RunIn({kudo, "--help"}, scratch.path(), scratch).out;
+  const std::string usage = RunProgram({kudo, "--help"}, scratch.path()).out;
   const std::string manual = ReadHostFile(std::string(KUDO_SOURCE_DIR) + "/doc/kudo.1.in");
   const std::string readme = ReadHostFile(std::string(KUDO_SOURCE_DIR) + "/README.md");
   struct Doc {
@@ -189,7 +132,7 @@ TEST(CommandLine, TheCronLineKeepsTheCauseOfAFailure) {
     const std::string errors = scratch.File("kudo-errors.txt");
     WriteHostFile(errors, "an earlier night\n");
     const std::string line = "cd '" + board.path() + "' && '" + kudo + "' >/dev/null 2>>'" + errors + "'";
-    const Result r = RunIn({"/bin/sh", "-c", line}, scratch.path(), scratch);
+    const ProgramResult r = RunProgram({"/bin/sh", "-c", line}, scratch.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");

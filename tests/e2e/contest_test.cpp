@@ -9,9 +9,6 @@
 // files instead; check them by hand against the computation below before
 // committing them.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +21,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,9 +28,9 @@
 #include "standings/crc32.h"
 #include "standings/day_record.h"
 #include "support/board_fixture.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
-
-extern char** environ;
+#include "support/tree_snapshot.h"
 
 namespace kudo::test {
 namespace {
@@ -44,80 +40,20 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Running a program
 
-std::string FindInPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string dir = dirs.substr(start, end - start);
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-// The environment of the child: ours, in UTC, and with AddressSanitizer
-// told that libfaketime is preloaded ahead of it (a sanitizer build of kudo
-// otherwise refuses to start under faketime).
-std::vector<std::string> ChildEnvironment() {
-  std::vector<std::string> variables;
-  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
-  for (char** v = environ; *v != nullptr; ++v) {
-    const std::string variable = *v;
-    if (variable.rfind("TZ=", 0) == 0 || variable.rfind("NO_COLOR=", 0) == 0) continue;
-    if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
-      asan = variable + ":verify_asan_link_order=0";
-      continue;
-    }
-    variables.push_back(variable);
-  }
-  variables.push_back("TZ=UTC");
-  variables.push_back(asan);
-  return variables;
-}
-
-// Runs `argv` (argv[0] a path) in `folder`, standard input empty, standard
-// output and error into `outputPath`. The exit status, or -1 when the
-// program could not run, was killed, or took longer than a minute.
+// Runs `argv` (argv[0] a path) in `folder` with a preloaded clock's
+// environment and no NO_COLOR, standard input empty, standard output and
+// error into `outputPath`. The exit status; not 0 when the program could
+// not run, was killed, or took longer than a minute.
 int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
                const std::string& outputPath) {
-  std::vector<std::string> environment = ChildEnvironment();
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  int status = 0;
-  while (true) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) return -1;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ProgramOptions options;
+  options.environment = PreloadedClockEnvironment();
+  options.environment.push_back("NO_COLOR");
+  options.errorsWithOutput = true;
+  options.timeLimit = std::chrono::minutes(1);
+  const ProgramResult result = test::RunProgram(argv, folder, options);
+  WriteHostFile(outputPath, result.out);
+  return result.status;
 }
 
 std::optional<std::string> ReadIfPresent(const std::string& path) {
@@ -151,27 +87,6 @@ std::string DumpScoreFile(const std::string& bytes) {
   }
   if (at != bytes.size()) dump += "# trailing bytes: " + std::to_string(bytes.size() - at) + "\n";
   return dump;
-}
-
-// The run log with every line's time stamp replaced by "hh:mm:ss". A line
-// that should carry a stamp and does not is left as it is, so it shows.
-std::string MaskTimeStamps(const std::string& log) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::string masked;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find("\r\n", start);
-    end = end == std::string::npos ? log.size() : end + 2;
-    std::string line = log.substr(start, end - start);
-    if (line.size() >= 9 && digit(line[0]) && digit(line[1]) && line[2] == ':' &&
-        digit(line[3]) && digit(line[4]) && line[5] == ':' && digit(line[6]) && digit(line[7]) &&
-        line[8] == ' ') {
-      line.replace(0, 8, "hh:mm:ss");
-    }
-    masked += line;
-    start = end;
-  }
-  return masked;
 }
 
 // Where two texts first differ, by line, with bytes outside printable ASCII
@@ -413,42 +328,9 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-// What sets kudo's clock: faketime, or, in a 32-bit build, where faketime
-// cannot set the clock of a program with a 64-bit time_t, a library of the
-// tests preloaded into kudo.
-struct Tools {
-  std::string faketime;
-  std::string clockLibrary;
-  std::string kudo;
-
-  bool HasClock() const { return !faketime.empty() || !clockLibrary.empty(); }
-  // The command that runs kudo with its clock starting at `clock`
-  // ("YYYY-MM-DD HH:MM:SS", UTC as the child's time zone is).
-  std::vector<std::string> KudoAt(const std::string& clock) const {
-    if (!clockLibrary.empty()) {
-      return {FindInPath("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
-    }
-    return {faketime, clock, kudo};
-  }
-};
-
-// What sets the clock and the kudo binary, or the reason the test cannot run.
-std::optional<std::string> FindTools(Tools* tools) {
-#ifdef KUDO_FIXED_CLOCK_LIBRARY
-  tools->clockLibrary = KUDO_FIXED_CLOCK_LIBRARY;
-#else
-  tools->faketime = FindInPath("faketime");
-#endif
-  if (!tools->HasClock()) return "faketime is not installed";
-  const char* kudo = std::getenv("KUDO_BINARY");
-  if (kudo == nullptr || *kudo == '\0') return "KUDO_BINARY does not name the kudo binary";
-  tools->kudo = fs::absolute(kudo).string();
-  return std::nullopt;
-}
-
 TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
-  Tools tools;
-  if (auto missing = FindTools(&tools)) {
+  ClockedKudo tools;
+  if (auto missing = FindClockedKudo(&tools)) {
     if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }
@@ -496,17 +378,6 @@ TEST(Contest, EveryDayOfAContestLeavesTheExpectedFiles) {
 // ---------------------------------------------------------------------------
 // The sample board of the demo
 
-// Every file under `folder`, by relative path, with its bytes.
-std::map<std::string, std::string> FolderContents(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).string()] = ReadHostFile(entry.path().string());
-    }
-  }
-  return files;
-}
-
 std::size_t Count(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
@@ -522,15 +393,15 @@ TEST(SampleBoard, IsTheSameForTheSameDateAndWritesOnlyWhereItMay) {
   ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, first, "03-05-1996"}, scratch.path(), log), 0)
       << ReadHostFile(log);
   ASSERT_EQ(RunProgram({KUDO_SAMPLE_BOARD, second, "03-05-1996"}, scratch.path(), log), 0);
-  const auto contents = FolderContents(first);
-  EXPECT_TRUE(contents == FolderContents(second));
+  const auto contents = FilesBelow(first);
+  EXPECT_TRUE(contents == FilesBelow(second));
   EXPECT_EQ(contents.count("MSGS/FORSALE.DAT"), 1u);
   EXPECT_EQ(contents.at("MSGS/FORSALE.DAT"), "");
 
   // A folder that held an earlier sample board is emptied and written anew.
   WriteHostFile(second + "/KUDO.LOG", "from a run");
   EXPECT_EQ(RunProgram({KUDO_SAMPLE_BOARD, second, "03-05-1996"}, scratch.path(), log), 0);
-  EXPECT_TRUE(FolderContents(second) == contents);
+  EXPECT_TRUE(FilesBelow(second) == contents);
 
   // Any other folder that is not empty is left alone.
   const std::string foreign = scratch.File("foreign");
@@ -549,8 +420,8 @@ TEST(SampleBoard, IsTheSameForTheSameDateAndWritesOnlyWhereItMay) {
 // On a day of 1996 and on one past January 2038, when a 32-bit time_t has
 // run out.
 TEST(SampleBoard, KudoRunsItsDayToCompletion) {
-  Tools tools;
-  if (auto missing = FindTools(&tools)) {
+  ClockedKudo tools;
+  if (auto missing = FindClockedKudo(&tools)) {
     if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }
@@ -588,8 +459,8 @@ TEST(SampleBoard, KudoRunsItsDayToCompletion) {
 // The sample board comes with the totals of the contest days before
 // yesterday; they must be what kudo itself stores after running those days.
 TEST(SampleBoard, CarriesTheTotalsKudoWouldHaveStored) {
-  Tools tools;
-  if (auto missing = FindTools(&tools)) {
+  ClockedKudo tools;
+  if (auto missing = FindClockedKudo(&tools)) {
     if (!tools.HasClock()) GTEST_SKIP() << *missing;
     FAIL() << *missing;
   }

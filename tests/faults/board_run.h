@@ -14,6 +14,7 @@
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
+#include "support/tree_snapshot.h"
 
 namespace kudo::test {
 
@@ -40,14 +41,7 @@ struct BoardRun {
   bool Exists(const std::string& relative) const { return HostFileExists(dir.File(relative)); }
 
   // Every file below the board folder, by relative path, with its bytes.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-      if (!entry.is_regular_file()) continue;
-      all[std::filesystem::relative(entry.path(), dir.path()).string()] = ReadHostFile(entry.path());
-    }
-    return all;
-  }
+  std::map<std::string, std::string> Files() const { return FilesBelow(dir.path()); }
 
   // The `n` rows printed last: the rows above the cursor, which stands at
   // the start of the row after a report's last line.

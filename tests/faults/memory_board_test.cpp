@@ -88,10 +88,7 @@ TEST(MemoryBoard, RunsAsOnDisk) {
     // line name it.
     auto onDisk = disk.Files();
     if (auto log = onDisk.find("KUDO.LOG"); log != onDisk.end()) {
-      const std::string root = disk.dir.path();
-      for (std::size_t at = log->second.find(root); at != std::string::npos; at = log->second.find(root, at)) {
-        log->second.replace(at, root.size(), "/board");
-      }
+      log->second = test::MaskFolder(log->second, disk.dir.path(), "/board");
     }
     EXPECT_EQ(memory.Files(), onDisk);
     for (int r = 1; r <= ScreenModel::kRows; ++r) EXPECT_EQ(memory.screen.Row(r), disk.screen.Row(r)) << r;

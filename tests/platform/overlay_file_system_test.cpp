@@ -23,18 +23,9 @@ namespace kudo {
 namespace {
 
 using test::FileOp;
+using test::ReadAll;
 using test::ReadHostFile;
 using test::WriteHostFile;
-
-std::string ReadAll(File& file) {
-  std::int64_t length = -1;
-  EXPECT_EQ(file.Length(&length), 0);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  std::size_t got = 0;
-  EXPECT_EQ(file.ReadAt(0, bytes.data(), bytes.size(), &got), 0);
-  bytes.resize(got);
-  return bytes;
-}
 
 // The bytes of a file opened through `files`, or the open's error.
 std::string Contents(FileSystem& files, std::string_view name) {

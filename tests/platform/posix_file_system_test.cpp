@@ -16,6 +16,7 @@ namespace kudo {
 namespace {
 
 using test::HostFileExists;
+using test::ReadAll;
 using test::ReadHostFile;
 using test::TempDir;
 using test::WriteHostFile;
@@ -23,16 +24,6 @@ using test::WriteHostFile;
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   PosixFileSystemTest() : files(MakePosixFileSystem(dir.path(), DriveMap{})) {}
-
-  std::string ReadAll(File& file) {
-    std::int64_t length = -1;
-    EXPECT_EQ(file.Length(&length), 0);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    std::size_t got = 0;
-    EXPECT_EQ(file.ReadAt(0, bytes.data(), bytes.size(), &got), 0);
-    bytes.resize(got);
-    return bytes;
-  }
 
   TempDir dir;
   std::unique_ptr<FileSystem> files;

@@ -4,17 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
-#include <utility>
 
 #include "faults/board_run.h"
 #include "run/failure_recording_file_system.h"
+#include "support/tree_snapshot.h"
 
 namespace kudo {
 namespace {
@@ -56,18 +53,6 @@ class LockHolder {
   bool locked_ = false;
 };
 
-// Every file below the folder with its bytes and modification time.
-std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::string& folder) {
-  std::map<std::string, std::pair<std::string, std::int64_t>> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    struct stat st;
-    if (!entry.is_regular_file() || stat(entry.path().c_str(), &st) != 0) continue;
-    files[entry.path().string()] = {test::ReadHostFile(entry.path().string()),
-                                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  }
-  return files;
-}
-
 TEST(BusyBoard, ASecondRunChangesNothingAndSaysSo) {
   test::Board board;
   test::MessageSpec post;
@@ -77,12 +62,12 @@ TEST(BusyBoard, ASecondRunChangesNothingAndSaysSo) {
   test::BoardRun run(board);
   LockHolder other(run.dir.File("KUDO.LOG"));
   ASSERT_TRUE(other.locked());
-  const auto before = Snapshot(run.dir.path());
+  const auto before = test::SnapshotTree(run.dir.path());
 
   test::CapturedErrors errors;
   Env env{run.screen, run.clock, *run.files, &errors};
   EXPECT_EQ(kudo::Run(env), 1);
-  EXPECT_TRUE(Snapshot(run.dir.path()) == before) << "the busy run changed the board";
+  EXPECT_TRUE(test::SnapshotTree(run.dir.path()) == before) << "the busy run changed the board";
   const std::vector<std::string> shown = run.LastRows(2);
   EXPECT_EQ(shown[0], "The board is busy: another run of KUDO holds KUDO.LOG.") << run.Screen();
   EXPECT_EQ(shown[1], "Nothing was changed.");

@@ -4,9 +4,6 @@
 
 #include "run/dry_run.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,9 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/posix_file_system.h"
@@ -26,34 +21,16 @@
 #include "platform/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
 #include "support/tree_snapshot.h"
-
-extern char** environ;
 
 namespace kudo {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below a folder, by relative path, with its bytes.
-std::map<std::string, std::string> FilesBelow(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = test::ReadHostFile(entry.path());
-  }
-  return files;
-}
-
-// The board's own folder in a text (a host path in an error line), so that
-// the runs on two copies of a board compare.
-std::string MaskBoard(std::string text, const std::string& board) {
-  for (std::size_t at = text.find(board); at != std::string::npos; at = text.find(board, at)) {
-    text.replace(at, board.size(), "<board>");
-  }
-  return text;
-}
+using test::FilesBelow;
 
 // What a run changed in a folder: each file created or changed, with its
 // new bytes, and each file removed.
@@ -81,20 +58,14 @@ std::map<std::string, std::string> Comparable(std::map<std::string, std::string>
     if (name == "KUDO.DAY") {
       it = files.erase(it);
     } else {
-      if (name == "KUDO.LOG") it->second = MaskBoard(it->second, board);
+      if (name == "KUDO.LOG") it->second = test::MaskFolder(it->second, board);
       ++it;
     }
   }
   return files;
 }
 
-test::MessageSpec Post(std::int32_t author, std::int32_t length, const char* date = "Jun 14, 1996") {
-  test::MessageSpec m;
-  m.authorNumber = author;
-  m.postDate = date;
-  m.postLength = length;
-  return m;
-}
+using test::Post;
 
 // A running contest with carried totals, yesterday's posts (one docked
 // for its length) and last run's bulletin and failed ratio info file.
@@ -270,94 +241,25 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
 // ---------------------------------------------------------------------------
 // The built program, on its command line
 
-std::string FindInPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0, end; start <= dirs.size(); start = end + 1) {
-    end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-// Runs argv in `folder` with standard output and error into files; the
-// exit status, or -1.
-int RunProgram(const std::vector<std::string>& argv, const std::string& folder, const std::string& out,
-               const std::string& err) {
-  std::vector<std::string> environment;
-  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
-  for (char** v = environ; *v != nullptr; ++v) {
-    const std::string variable = *v;
-    if (variable.rfind("TZ=", 0) == 0) continue;
-    if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
-      asan = variable + ":verify_asan_link_order=0";
-      continue;
-    }
-    environment.push_back(variable);
-  }
-  environment.push_back("TZ=UTC");
-  environment.push_back(asan);
-  std::vector<char*> args, envp;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0 || e < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string MaskTimes(const std::string& log) {
-  return std::regex_replace(log, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"), "hh:mm:ss");
-}
-
-// The command that runs kudo with its clock at `clock`: under faketime, or,
-// in a 32-bit build, where faketime cannot set the clock of a program with
-// a 64-bit time_t, with the tests' clock library preloaded.
-std::vector<std::string> KudoAt(const std::string& binary, const char* clock) {
-#ifdef KUDO_FIXED_CLOCK_LIBRARY
-  return {FindInPath("env"), std::string("LD_PRELOAD=") + KUDO_FIXED_CLOCK_LIBRARY,
-          std::string("KUDO_FIXED_CLOCK=") + clock, binary};
-#else
-  return {FindInPath("faketime"), clock, binary};
-#endif
+// Runs argv in `folder` as the command line would, with a preloaded clock.
+test::ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& folder) {
+  test::ProgramOptions options;
+  options.environment = test::PreloadedClockEnvironment();
+  options.timeLimit = std::chrono::minutes(1);
+  return test::RunProgram(argv, folder, options);
 }
 
 TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
-#ifndef KUDO_FIXED_CLOCK_LIBRARY
-  if (FindInPath("faketime").empty()) GTEST_SKIP() << "faketime is not installed";
-#endif
-  const char* kudo = std::getenv("KUDO_BINARY");
-  ASSERT_TRUE(kudo != nullptr && *kudo != '\0') << "KUDO_BINARY does not name the kudo binary";
-  const std::string binary = fs::absolute(kudo).string();
+  test::ClockedKudo tools;
+  if (auto missing = test::FindClockedKudo(&tools)) {
+    if (!tools.HasClock()) GTEST_SKIP() << *missing;
+    FAIL() << *missing;
+  }
   const char* clock = "1996-06-15 00:15:00";
 
   // Permissions are tested as an ordinary user: as root the kernel
   // ignores them.
-  const std::string setpriv = FindInPath("setpriv");
+  const std::string setpriv = test::FindProgram("setpriv");
   std::vector<std::string> ordinaryUser;
   if (geteuid() == 0) ordinaryUser = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
 
@@ -394,40 +296,42 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
       fs::permissions(dry.File(c.readOnly), readOnly);
       prefix = ordinaryUser;
     }
-    auto command = [&](std::vector<std::string> args) {
-      const std::vector<std::string> kudoAt = KudoAt(binary, clock);
-      args.insert(args.begin(), kudoAt.begin(), kudoAt.end());
-      args.insert(args.begin(), prefix.begin(), prefix.end());
-      return args;
+    auto command = [&](const std::vector<std::string>& args) {
+      std::vector<std::string> argv = prefix;
+      const std::vector<std::string> kudo = tools.KudoAt(clock);
+      argv.insert(argv.end(), kudo.begin(), kudo.end());
+      argv.insert(argv.end(), args.begin(), args.end());
+      return argv;
     };
     const auto original = FilesBelow(real.path());
-    ASSERT_EQ(RunProgram(command({}), real.path(), scratch.File("real.out"), scratch.File("real.err")), c.status);
+    const test::ProgramResult realRun = RunProgram(command({}), real.path());
+    ASSERT_EQ(realRun.status, c.status);
     Changes changes = Between(original, FilesBelow(real.path()));
     changes.written = Comparable(changes.written, real.path());
 
     const auto before = test::SnapshotTree(dry.path());
     const std::string saved = scratch.File("saved");
-    EXPECT_EQ(RunProgram(command({"--dry-run=" + saved}), dry.path(), scratch.File("dry.out"), scratch.File("dry.err")),
-              c.status);
+    const test::ProgramResult dryRun = RunProgram(command({"--dry-run=" + saved}), dry.path());
+    EXPECT_EQ(dryRun.status, c.status);
     EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
     auto savedFiles = Comparable(FilesBelow(saved), dry.path());
     for (auto* files : {&savedFiles, &changes.written}) {
-      if (files->count("KUDO.LOG") != 0) (*files)["KUDO.LOG"] = MaskTimes((*files)["KUDO.LOG"]);
+      if (files->count("KUDO.LOG") != 0) (*files)["KUDO.LOG"] = test::MaskTimeStamps((*files)["KUDO.LOG"]);
     }
     EXPECT_EQ(savedFiles, changes.written);
     // The console as the real run's, then the preview.
-    const std::string realOut = test::ReadHostFile(scratch.File("real.out"));
-    const std::string dryOut = test::ReadHostFile(scratch.File("dry.out"));
+    const std::string& realOut = realRun.out;
+    const std::string& dryOut = dryRun.out;
     EXPECT_EQ(dryOut.substr(0, realOut.size()), realOut);
     EXPECT_NE(dryOut.find("Dry run: nothing was written to the board.\n", realOut.size()), std::string::npos)
         << dryOut;
-    EXPECT_EQ(MaskBoard(test::ReadHostFile(scratch.File("dry.err")), dry.path()),
-              MaskBoard(test::ReadHostFile(scratch.File("real.err")), real.path()));
+    EXPECT_EQ(test::MaskFolder(dryRun.err, dry.path()), test::MaskFolder(realRun.err, real.path()));
 
     // -n: the same run, nothing saved, nothing changed.
-    EXPECT_EQ(RunProgram(command({"-n"}), dry.path(), scratch.File("n.out"), scratch.File("n.err")), c.status);
+    const test::ProgramResult nRun = RunProgram(command({"-n"}), dry.path());
+    EXPECT_EQ(nRun.status, c.status);
     EXPECT_EQ(test::SnapshotTree(dry.path()), before) << "the board was changed";
-    EXPECT_EQ(test::ReadHostFile(scratch.File("n.out")).find("Saved in"), std::string::npos);
+    EXPECT_EQ(nRun.out.find("Saved in"), std::string::npos);
   }
 }
 

@@ -24,13 +24,7 @@ namespace {
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-test::MessageSpec Post(std::int32_t author, std::int32_t length) {
-  test::MessageSpec m;
-  m.authorNumber = author;
-  m.postDate = "Jun 14, 1996";
-  m.postLength = length;
-  return m;
-}
+using test::Post;
 
 test::Board GoodBoard() {
   test::Board board;

@@ -21,13 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::MessageSpec Post(std::int32_t author, std::int32_t length, const char* date = "Jun 14, 1996") {
-  test::MessageSpec m;
-  m.authorNumber = author;
-  m.postDate = date;
-  m.postLength = length;
-  return m;
-}
+using test::Post;
 
 // Yesterday (06-14-1996) a long post of user 1 and a short, docked one of
 // user 2; carried totals; the contest began on 06-14 for FirstDay().

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace kudo::test {
 
@@ -131,6 +132,14 @@ std::string EncodeScoreRecord(const ScoreSpec& score) {
   r.Single(12, score.alp);
   r.Int32(16, score.totalBytes);
   return r.bytes();
+}
+
+MessageSpec Post(std::int32_t author, std::int32_t length, std::string date) {
+  MessageSpec m;
+  m.authorNumber = author;
+  m.postDate = std::move(date);
+  m.postLength = length;
+  return m;
 }
 
 std::string EncodeTextLines(const std::vector<std::string>& lines) {

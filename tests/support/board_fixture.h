@@ -45,6 +45,10 @@ struct MessageSpec {
   std::int32_t postLength = 800;
 };
 
+// A post of `length` bytes by user `author`, by default on the day before
+// the usual run day of the tests (06-15-1996).
+MessageSpec Post(std::int32_t author, std::int32_t length, std::string date = "Jun 14, 1996");
+
 struct ScoreSpec {
   std::int32_t userNumber = 0;
   std::int32_t points = 0;

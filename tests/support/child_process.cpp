@@ -1,11 +1,14 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "support/test_env.h"
 
@@ -30,8 +33,59 @@ std::string FindProgram(const std::string& name) {
   return "";
 }
 
+std::string KudoBinary() {
+  const char* kudo = std::getenv("KUDO_BINARY");
+  if (kudo == nullptr || *kudo == '\0') return "";
+  return std::filesystem::absolute(kudo).string();
+}
+
+std::vector<std::string> ClockedKudo::KudoAt(const std::string& clock) const {
+  if (!clockLibrary.empty()) {
+    return {FindProgram("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
+  }
+  return {faketime, clock, kudo};
+}
+
+std::optional<std::string> FindClockedKudo(ClockedKudo* tools) {
+#ifdef KUDO_FIXED_CLOCK_LIBRARY
+  tools->clockLibrary = KUDO_FIXED_CLOCK_LIBRARY;
+#else
+  tools->faketime = FindProgram("faketime");
+#endif
+  if (!tools->HasClock()) return "faketime is not installed";
+  tools->kudo = KudoBinary();
+  if (tools->kudo.empty()) return "KUDO_BINARY does not name the kudo binary";
+  return std::nullopt;
+}
+
+std::vector<std::string> PreloadedClockEnvironment() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string ours = asan != nullptr ? std::string(asan) + ":" : "";
+  return {"TZ=UTC", "ASAN_OPTIONS=" + ours + "verify_asan_link_order=0"};
+}
+
+namespace {
+
+// Waits for the child; kills it once `limit` (when not zero) has passed.
+bool Wait(pid_t pid, std::chrono::milliseconds limit, int* status) {
+  if (limit.count() == 0) return waitpid(pid, status, 0) == pid;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const pid_t done = waitpid(pid, status, WNOHANG);
+    if (done == pid) return true;
+    if (done < 0) return false;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      return waitpid(pid, status, 0) == pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& folder,
-                         const std::vector<std::string>& environment) {
+                         const ProgramOptions& options) {
   TempDir outputs;
   const std::string outPath = outputs.File("out");
   const std::string errPath = outputs.File("err");
@@ -40,13 +94,16 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   for (char** v = environ; *v != nullptr; ++v) {
     const std::string variable = *v;
     bool replaced = false;
-    for (const std::string& given : environment) {
+    for (const std::string& given : options.environment) {
       const std::size_t eq = given.find('=');
-      if (variable.compare(0, eq + 1, given, 0, eq + 1) == 0) replaced = true;
+      const std::string name = given.substr(0, eq) + "=";
+      if (variable.compare(0, name.size(), name) == 0) replaced = true;
     }
     if (!replaced) variables.push_back(variable);
   }
-  variables.insert(variables.end(), environment.begin(), environment.end());
+  for (const std::string& given : options.environment) {
+    if (given.find('=') != std::string::npos) variables.push_back(given);
+  }
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -59,7 +116,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = options.errorsWithOutput ? out : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(folder.c_str()) != 0) {
       _exit(126);
@@ -69,7 +126,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   }
   ProgramResult result;
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+  if (pid < 0 || !Wait(pid, options.timeLimit, &status)) return result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadHostFile(outPath);
   result.err = ReadHostFile(errPath);

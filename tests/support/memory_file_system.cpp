@@ -5,18 +5,9 @@
 
 #include "platform/dos_path.h"
 #include "platform/error_numbers.h"
+#include "platform/host_path.h"
 
 namespace kudo::test {
-
-namespace {
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-}  // namespace
 
 namespace detail {
 

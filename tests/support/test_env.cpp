@@ -1,5 +1,7 @@
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,16 @@ std::string ReadHostFile(const std::string& path) {
   return out.str();
 }
 
+std::string ReadAll(File& file) {
+  std::int64_t length = -1;
+  EXPECT_EQ(file.Length(&length), 0);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::size_t got = 0;
+  EXPECT_EQ(file.ReadAt(0, bytes.data(), bytes.size(), &got), 0);
+  bytes.resize(got);
+  return bytes;
+}
+
 void WriteHostFile(const std::string& path, std::string_view bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -54,6 +66,32 @@ std::vector<std::string> LogTexts(std::string_view log) {
     if (line++ >= 6) texts.emplace_back(log.substr(start + 9, end - start - 9));
   }
   return texts;
+}
+
+std::string MaskTimeStamps(std::string_view log) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string masked;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    end = end == std::string::npos ? log.size() : end + 2;
+    std::string line(log.substr(start, end - start));
+    if (line.size() >= 9 && digit(line[0]) && digit(line[1]) && line[2] == ':' &&
+        digit(line[3]) && digit(line[4]) && line[5] == ':' && digit(line[6]) && digit(line[7]) &&
+        line[8] == ' ') {
+      line.replace(0, 8, "hh:mm:ss");
+    }
+    masked += line;
+    start = end;
+  }
+  return masked;
+}
+
+std::string MaskFolder(std::string text, const std::string& folder, const std::string& mark) {
+  for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + mark.size())) {
+    text.replace(at, folder.size(), mark);
+  }
+  return text;
 }
 
 }  // namespace kudo::test

@@ -41,6 +41,10 @@ std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, std::string_view bytes);
 bool HostFileExists(const std::string& path);
 
+// The whole content of an open file, its length and read checked with
+// EXPECTs.
+std::string ReadAll(File& file);
+
 // An Env for tests: the in-memory screen, a fake clock and the real file
 // system with a temporary folder as the current directory.
 struct TestEnv {
@@ -63,5 +67,14 @@ inline std::string ReadLog(TestEnv& t) { return ReadLog(t.state, t.dir); }
 // its time stamp and line end.
 std::vector<std::string> LogTexts(std::string_view log);
 inline std::vector<std::string> LogTexts(TestEnv& t) { return LogTexts(ReadLog(t)); }
+
+// A run log with every line's time stamp replaced by "hh:mm:ss". A line
+// that should carry a stamp and does not is left as it is, so it shows.
+std::string MaskTimeStamps(std::string_view log);
+
+// `text` with every occurrence of the host folder `folder` (a board's, in
+// an error line) written as `mark`, so that runs on two copies of a board
+// compare.
+std::string MaskFolder(std::string text, const std::string& folder, const std::string& mark = "<board>");
 
 }  // namespace kudo::test

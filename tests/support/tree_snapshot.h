@@ -41,4 +41,17 @@ inline std::map<std::string, TreeEntry> SnapshotTree(const std::string& folder) 
   return tree;
 }
 
+// Every file below `folder`, by relative path, with its bytes; none when
+// the folder is missing.
+inline std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[std::filesystem::relative(entry.path(), folder).string()] = ReadHostFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
 }  // namespace kudo::test
