@@ -28,31 +28,11 @@ HeldFolder Hold(int fd, std::string path) {
   return HeldFolder{std::make_shared<const UniqueFd>(fd), std::move(path)};
 }
 
-std::vector<std::string> SplitHostPath(std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('/', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) parts.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 int Fail(WalkFailure* failure, int error, std::string path, std::string reason = {}) {
   failure->osError = error;
   failure->path = std::move(path);
   failure->reason = std::move(reason);
   return error;
-}
-
-int OpenAt(int folder, const char* name, int flags) {
-  int fd;
-  do {
-    fd = openat(folder, name, flags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 int ReadLink(int folder, const std::string& name, std::string* text) {
@@ -70,6 +50,14 @@ int ReadLink(int folder, const std::string& name, std::string* text) {
 }
 
 }  // namespace
+
+int OpenAt(int folder, const char* name, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = openat(folder, name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 bool MayFollowLink(uid_t user, uid_t linkOwner, std::optional<uid_t> targetOwner) {
   return linkOwner == user || linkOwner == 0 || (targetOwner && *targetOwner == linkOwner);
@@ -133,7 +121,8 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
   }
   std::vector<std::string> parts = SplitHostPath(text);
   std::string last = ".";
-  if (!parts.empty() && text.back() != '/') {
+  // A last ".." is a folder to go up to, like the ones before it.
+  if (!parts.empty() && text.back() != '/' && parts.back() != "..") {
     last = std::move(parts.back());
     parts.pop_back();
   }
@@ -148,12 +137,6 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
       return rc;
     }
     at = std::move(next);
-  }
-  if (last == "..") {
-    const int fd = OpenAt(at.get(), "..", kFolderFlags);
-    if (fd < 0) return Fail(failure, errno, ChildPath(at.path, ".."));
-    at = Hold(fd, ParentOf(at.path));
-    last = ".";
   }
   HeldFolder targetFolder;
   std::string target;

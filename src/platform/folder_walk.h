@@ -27,6 +27,10 @@ struct WalkFailure {
   std::string reason;  // a further fact, such as which link was refused and why
 };
 
+// openat, tried again when a signal interrupts it: the descriptor, or -1
+// with errno set.
+int OpenAt(int folder, const char* name, int flags, mode_t mode = 0);
+
 // True when a process running as `user` may follow a symbolic link owned by
 // `linkOwner` to a target owned by `targetOwner` (nullopt: the target does
 // not exist): the link is the user's own or root's, or its owner also owns

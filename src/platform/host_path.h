@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kudo {
 
@@ -13,5 +15,8 @@ std::string ParentOf(const std::string& path);
 // The path of `entry` in `folder`, one "/" between them; `folder` itself
 // for the entry ".".
 std::string ChildPath(const std::string& folder, const std::string& entry);
+
+// The components of a host path between its "/"s, empty ones left out.
+std::vector<std::string> SplitHostPath(std::string_view path);
 
 }  // namespace kudo

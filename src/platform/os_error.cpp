@@ -36,4 +36,32 @@ int ErrorNumberFromOs(int osError, OsErrorPlace place) {
   }
 }
 
+int ErrnoForErrorNumber(int errorNumber) {
+  switch (errorNumber) {
+    case kNoError:
+      return 0;
+    case kFileNotFound:
+    case kPathNotFound:
+      return ENOENT;
+    case kPathFileAccessError:
+    case kPermissionDenied:
+      return EACCES;
+    case kDiskFull:
+      return ENOSPC;
+    case kTooManyFiles:
+      return EMFILE;
+    case kBadFileName:
+    case kBadRecordNumber:
+      return EINVAL;
+    case kBadFileNameOrNumber:
+      return EBADF;
+    case kFileAlreadyOpen:
+      return EWOULDBLOCK;
+    case kFileAlreadyExists:
+      return EEXIST;
+    default:
+      return EIO;
+  }
+}
+
 }  // namespace kudo

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/dos_path.h"
-#include "platform/errno_for_error.h"
 #include "platform/error_numbers.h"
 #include "platform/host_path.h"
 #include "platform/os_error.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,6 @@ int Record(FileFailure* record, int number, std::string_view operation, std::str
   *record = FileFailure{number, std::string(operation), std::string(name), std::move(hostPath),
                         osError, std::move(reason)};
   return number;
-}
-
-int OpenAt(int folder, const std::string& name, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = openat(folder, name.c_str(), flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // An open file of the real file system. Its failures go to the record of
@@ -339,7 +332,7 @@ class PosixFileSystem : public FileSystem {
                           fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
                           errno == ENOENT;
     const char* operation = creating ? "create" : "open";
-    const int fd = OpenAt(folder.get(), entry, flags, kNewFileMode);
+    const int fd = OpenAt(folder.get(), entry.c_str(), flags, kNewFileMode);
     if (fd < 0) {
       const int error = errno;
       std::string reason;
@@ -429,11 +422,12 @@ class PosixFileSystem : public FileSystem {
     if (PlanDosPath(temporaryName, base_, &plan) != kNoError || plan.components.empty()) {
       return Record(&failure_, kBadFileName, "create", temporaryName, "", 0, "not a file name");
     }
-    const std::string scratchEntry = Match(folder, plan.components.back());
+    const std::string& scratchPart = plan.components.back();
+    const std::string scratchEntry = FindEntry(folder, scratchPart).value_or(scratchPart);
     const std::string scratchPath = ChildPath(folder.path, scratchEntry);
     const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
     const mode_t mode = exists ? 0600 : kNewFileMode;
-    int fd = OpenAt(folder.get(), scratchEntry, flags, mode);
+    int fd = OpenAt(folder.get(), scratchEntry.c_str(), flags, mode);
     if (fd < 0 && errno == EEXIST) {
       // A crashed run's file, or anything planted there: the entry goes
       // (removing a link never touches its target), then one more try.
@@ -441,7 +435,7 @@ class PosixFileSystem : public FileSystem {
         return Record(&failure_, ErrorNumberFromOs(errno), "remove", temporaryName, scratchPath,
                       errno, "an entry left there by another run cannot be removed");
       }
-      fd = OpenAt(folder.get(), scratchEntry, flags, mode);
+      fd = OpenAt(folder.get(), scratchEntry.c_str(), flags, mode);
       if (fd < 0 && errno == EEXIST) {
         return Record(&failure_, kFileAlreadyExists, "create", temporaryName, scratchPath, EEXIST,
                       "something was made there again as soon as it was removed");
@@ -484,7 +478,7 @@ class PosixFileSystem : public FileSystem {
   int ReplaceInPlace(std::string_view name, const std::string& hostPath, const HeldFolder& folder,
                      const std::string& target, bool regular, std::unique_ptr<Replacement>* file) {
     const int access = regular ? O_RDWR : O_WRONLY;
-    const int fd = OpenAt(folder.get(), target, access | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenAt(folder.get(), target.c_str(), access | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return Record(&failure_, ErrorNumberFromOs(errno), "open", name, hostPath, errno);
     *file = std::make_unique<InPlaceReplacement>(
         std::make_unique<PosixFile>(fd, &failure_, std::string(name), hostPath), regular);
@@ -492,19 +486,16 @@ class PosixFileSystem : public FileSystem {
   }
 
   // The entry of `folder` that the DOS component `part` stands for: itself
-  // when it exists as written, else a match in another case, else itself.
-  static std::string Match(const HeldFolder& folder, const std::string& part) {
+  // when it exists as written, else a match in another case; none when the
+  // folder holds no match. A folder that cannot be listed takes the
+  // component as written.
+  static std::optional<std::string> FindEntry(const HeldFolder& folder, const std::string& part) {
     struct stat st;
     if (fstatat(folder.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return part;
     std::vector<std::string> names;
     if (ListHeldFolder(folder, &names) != 0) return part;
-    const std::string* match = MatchDosComponent(names, part);
-    return match != nullptr ? *match : part;
-  }
-
-  static bool Exists(const HeldFolder& folder, const std::string& entry) {
-    struct stat st;
-    return fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (const std::string* match = MatchDosComponent(names, part)) return *match;
+    return std::nullopt;
   }
 
   // Locate, then the folder and entry the name finally stands for (a link
@@ -583,18 +574,12 @@ class PosixFileSystem : public FileSystem {
         continue;
       }
       const bool last = i + 1 == plan.components.size();
-      std::string chosen = part;
-      if (!Exists(levels.back(), part)) {
-        std::vector<std::string> names;
-        if (ListHeldFolder(levels.back(), &names) == 0) {
-          if (const std::string* match = MatchDosComponent(names, part)) {
-            chosen = *match;
-          } else if (!last) {
-            *walk = WalkFailure{ENOENT, ChildPath(levels.back().path, part), {}};
-            return folderError(ENOENT, i);
-          }
-        }
+      const std::optional<std::string> found = FindEntry(levels.back(), part);
+      if (!found && !last) {
+        *walk = WalkFailure{ENOENT, ChildPath(levels.back().path, part), {}};
+        return folderError(ENOENT, i);
       }
+      std::string chosen = found.value_or(part);
       if (last) {
         at->folder = levels.back();
         at->entry = chosen;

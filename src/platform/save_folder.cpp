@@ -15,21 +15,6 @@ namespace kudo {
 
 namespace {
 
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char c : path) {
-    if (c == '/') {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(std::move(part));
-  return parts;
-}
-
 std::string Join(const std::vector<std::string>& parts) {
   std::string path;
   for (const std::string& part : parts) path += "/" + part;
@@ -51,7 +36,7 @@ std::string CanonicalHostPath(std::string_view path) {
   std::string absolute = !path.empty() && path[0] == '/' ? std::string(path)
                                                          : ProcessDirectory() + "/" + std::string(path);
   std::vector<std::string> parts;
-  for (std::string& part : Components(absolute)) {
+  for (std::string& part : SplitHostPath(absolute)) {
     if (part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
@@ -65,7 +50,7 @@ std::string CanonicalHostPath(std::string_view path) {
     const std::vector<std::string> head(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(keep));
     char* real = realpath(Join(head).c_str(), nullptr);
     if (real == nullptr) continue;
-    std::vector<std::string> all = Components(real);
+    std::vector<std::string> all = SplitHostPath(real);
     std::free(real);
     all.insert(all.end(), parts.begin() + static_cast<std::ptrdiff_t>(keep), parts.end());
     return Join(all);

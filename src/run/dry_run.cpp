@@ -10,9 +10,11 @@
 
 #include "config/user_record.h"
 #include "platform/cp437.h"
+#include "platform/dos_path.h"
 #include "platform/host_path.h"
 #include "platform/save_folder.h"
 #include "platform/text_reader.h"
+#include "run/errors.h"
 #include "run/run_sequence.h"
 #include "run/trailing_blanks.h"
 #include "standings/score_entry.h"
@@ -23,22 +25,13 @@ namespace {
 
 constexpr std::string_view kScoreFileName = "KUDO.DAT";
 constexpr std::string_view kUserFileName = "USERFILE.DAT";
-// The record of the scored day: a dry run never keeps one.
-constexpr std::string_view kDayRecordName = "KUDO.DAY";
 constexpr std::size_t kUserNameWidth = 40;
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when the last component of a host path or DOS name is `name`,
 // ignoring ASCII case.
 bool NamedLike(std::string_view path, std::string_view name) {
   const std::size_t cut = path.find_last_of("/\\");
-  const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  if (last.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (UpperAscii(last[i]) != UpperAscii(name[i])) return false;
-  }
-  return true;
+  return EqualIgnoringCase(cut == std::string_view::npos ? path : path.substr(cut + 1), name);
 }
 
 // A host path as the sysop knows it: relative to the home directory when
@@ -100,12 +93,6 @@ std::string AsCallersSeeIt(std::string_view bytes) {
   }
   if (!text.empty() && text.back() != '\n') text += '\n';
   return text;
-}
-
-std::string Grouped(std::int64_t value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return value < 0 ? "-" + digits : digits;
 }
 
 std::string PadLeft(const std::string& text, std::size_t width) {
@@ -171,8 +158,8 @@ std::string TotalsTable(FileSystem& base, OverlayFileSystem& overlay) {
     std::string name(WithoutTrailingBlanks(
         std::string_view(users).substr(static_cast<std::size_t>(u - 1) * kUserRecordSize, kUserNameWidth)));
     name.resize(kUserNameWidth, ' ');
-    rows += "  " + Cp437ToUtf8(name) + PadLeft(Grouped(was.points), 9) + " -> " + PadRight(Grouped(will.points), 9) +
-            PadLeft(Grouped(was.posts), 7) + " -> " + Grouped(will.posts) + "\n";
+    rows += "  " + Cp437ToUtf8(name) + PadLeft(GroupedNumber(was.points), 9) + " -> " + PadRight(GroupedNumber(will.points), 9) +
+            PadLeft(GroupedNumber(was.posts), 7) + " -> " + GroupedNumber(will.posts) + "\n";
   }
   if (changed == 0) return "No user's totals would change.\n";
   std::string table = "Totals that would change (" + std::to_string(changed) + (changed == 1 ? " user" : " users") +
@@ -250,7 +237,6 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
     }
     for (const auto& file : overlay.WrittenFiles()) {
       if (!failure.empty()) break;
-      if (NamedLike(file.hostPath, kDayRecordName)) continue;
       const std::string target = SavedPath(dir, home, file.hostPath);
       if (const int error = WriteHostFileWhole(target, file.bytes); error != 0) {
         failure = "kudo: cannot save " + target + ": " + Reason(error) + "\n";

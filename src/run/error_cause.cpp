@@ -101,23 +101,6 @@ void DescribeFailure(Line& line, const FileFailure& failure) {
 
 }  // namespace
 
-std::string SiteFileName(const RunState& state, int site) {
-  switch (site) {
-    case 5:
-    case 10: return "MAIN.CFG";
-    case 20: return "DBGROUP.CFG";
-    case 30: return "DATABASE.CFG";
-    case 40: return "Dynamic User Array - Line 40";
-    case 50: return "Dynamic User Array - Line 50";
-    case 60: return "SYSPATHS.CFG";
-    case 70: return state.host.dataPath + "USERFILE.DAT";
-    case 80: return state.host.dataPath + "NET.1";
-    case 90: return "KUDO.CFG";
-    case 100: return "KUDO.LOG";
-    default: return "Unknown - Line " + std::to_string(site);
-  }
-}
-
 ErrorCause DescribeError(const RunState& state, const KudoError& error) {
   Line line;
   line.Host("Error " + std::to_string(error.number) + ": ");

@@ -17,10 +17,6 @@ struct ErrorCause {
 };
 ErrorCause DescribeError(const RunState& state, const KudoError& error);
 
-// What the console report names after "Error occured accessing ", as one
-// line ("KUDO.LOG", "Dynamic User Array - Line 50", "Unknown - Line 0").
-std::string SiteFileName(const RunState& state, int site);
-
 // After the console report: the cause as the last line of the run log
 // (when it is open; a failure to write it is ignored) and as one line on
 // standard error, "kudo: " in front.

@@ -53,12 +53,36 @@ bool ShownPlainly(int number) {
   }
 }
 
+// The file the steps of a site work on, as the report names it; empty for
+// a site that names none (in practice 0, the run sequence's own steps).
+std::string SiteFile(const std::string& dataPath, int site) {
+  switch (site) {
+    case 5:
+    case 10: return "MAIN.CFG";
+    case 20: return "DBGROUP.CFG";
+    case 30: return "DATABASE.CFG";
+    case 40: return "Dynamic User Array - Line 40";
+    case 50: return "Dynamic User Array - Line 50";
+    case 60: return "SYSPATHS.CFG";
+    case 70: return dataPath + "USERFILE.DAT";
+    case 80: return dataPath + "NET.1";
+    case 90: return "KUDO.CFG";
+    case 100: return "KUDO.LOG";
+    default: return {};
+  }
+}
+
 void Line(Console& console, std::string_view text) {
   console.PrintText(text);
   console.EndLine();
 }
 
 }  // namespace
+
+std::string SiteFileName(const RunState& state, int site) {
+  std::string file = SiteFile(state.host.dataPath, site);
+  return file.empty() ? "Unknown - Line " + std::to_string(site) : file;
+}
 
 void ReportError(RunState& state, const KudoError& error) {
   Console& console = state.env.console;
@@ -67,34 +91,22 @@ void ReportError(RunState& state, const KudoError& error) {
   Line(console, text);
 
   console.PrintText("Error occured accessing ");
-  const std::string& dataPath = state.host.dataPath;
-  switch (error.site) {
-    case 5:
-      Line(console, "MAIN.CFG");
-      console.EndLine();
-      Line(console, "Please run KUDO from your \\VBBS Direcory!");
-      break;
-    case 10: Line(console, "MAIN.CFG"); break;
-    case 20: Line(console, "DBGROUP.CFG"); break;
-    case 30: Line(console, "DATABASE.CFG"); break;
-    case 40:
-    case 50:
-      Line(console, error.site == 40 ? "Dynamic User Array - Line 40" : "Dynamic User Array - Line 50");
-      console.EndLine();
-      Line(console, "Error expected to be trapped.  Please contact the author.");
-      break;
-    case 60: Line(console, "SYSPATHS.CFG"); break;
-    case 70: Line(console, dataPath + "USERFILE.DAT"); break;
-    case 80: Line(console, dataPath + "NET.1"); break;
-    case 90: Line(console, "KUDO.CFG"); break;
-    case 100: Line(console, "KUDO.LOG"); break;
-    default:
-      console.PrintText("Unknown - Line");
-      console.PrintNumber(NumberText(static_cast<std::int32_t>(error.site)));
-      console.EndLine();
-      console.EndLine();
-      Line(console, "Unexpected Error.  Please contact the author.");
-      break;
+  const std::string file = SiteFile(state.host.dataPath, error.site);
+  if (file.empty()) {
+    console.PrintText("Unknown - Line");
+    console.PrintNumber(NumberText(static_cast<std::int32_t>(error.site)));
+    console.EndLine();
+    console.EndLine();
+    Line(console, "Unexpected Error.  Please contact the author.");
+    return;
+  }
+  Line(console, file);
+  if (error.site == 5) {
+    console.EndLine();
+    Line(console, "Please run KUDO from your \\VBBS Direcory!");
+  } else if (error.site == 40 || error.site == 50) {
+    console.EndLine();
+    Line(console, "Error expected to be trapped.  Please contact the author.");
   }
 }
 

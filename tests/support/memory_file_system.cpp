@@ -55,26 +55,20 @@ int MemoryFolders::Resolve(std::string_view name, std::string* hostPath) {
 }
 
 void MemoryFolders::MissingFolder(std::string_view name, std::string* hostPath, std::string* missing) const {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char c : name) {
-    if (c == '\\' || c == '/') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part.push_back(c);
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  std::string at = !name.empty() && (name[0] == '\\' || name[0] == '/') ? "" : currentDirectory_;
   missing->clear();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::string next = at + "/" + parts[i];
-    if (missing->empty() && i + 1 < parts.size() && folders_.count(next) == 0) {
+  hostPath->clear();
+  DosPathPlan plan;
+  if (PlanDosPath(name, DosPathBase{currentDirectory_, DriveMap{}}, &plan) != kNoError) return;
+  std::string at = plan.root;
+  for (const std::string& part : plan.start) at = ChildPath(at, part);
+  for (std::size_t i = 0; i < plan.components.size(); ++i) {
+    const std::string& part = plan.components[i];
+    std::string next = ChildPath(at, part);
+    if (missing->empty() && i + 1 < plan.components.size() && folders_.count(next) == 0) {
       std::vector<std::string> names;
-      ListFolder(at.empty() ? "/" : at, &names);
-      if (const std::string* match = MatchDosComponent(names, parts[i])) {
-        next = at + "/" + *match;
+      ListFolder(at, &names);
+      if (const std::string* match = MatchDosComponent(names, part)) {
+        next = ChildPath(at, *match);
       } else {
         *missing = next;
       }
