@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,11 +12,12 @@
 #include "platform/error_output.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_write_access.h"
-#include "platform/privileges.h"
+#include "platform/unique_fd.h"
 #include "platform/screen_model.h"
 #include "platform/system_clock.h"
 #include "run/command_line.h"
 #include "run/dry_run.h"
+#include "run/run_rights.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -34,8 +36,13 @@ int main(int argc, char** argv) {
     case kudo::CommandLine::Action::kRun:
       break;
   }
-  // Before anything is opened: a run as root takes the board owner's rights.
-  if (std::string why; !kudo::TakeBoardOwnersRights(".", &why)) {
+  // Before anything is created or written: whose rights a run started as
+  // root takes, decided on the home folder held open.
+  std::error_code ec;
+  const kudo::UniqueFd home(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const kudo::RunRights rights =
+      kudo::DecideRunRights(home.get(), std::filesystem::current_path(ec).string(), kudo::DriveMapFromEnvironment());
+  if (std::string why = rights.refusal.value_or(""); !why.empty() || !kudo::TakeRunRights(rights, &why)) {
     std::fprintf(stderr, "kudo: %s\n", why.c_str());
     return 1;
   }
@@ -49,10 +56,9 @@ int main(int argc, char** argv) {
   auto console = terminal ? kudo::MakeTerminalConsole(STDOUT_FILENO, colours)
                           : kudo::MakePlainConsole(STDOUT_FILENO);
   auto clock = kudo::MakeSystemClock();
-  std::error_code ec;
   auto files = kudo::MakePosixFileSystem(std::filesystem::current_path(ec).string(),
                                          kudo::DriveMapFromEnvironment());
-  auto errors = kudo::MakeStandardErrorOutput();
+  auto errors = kudo::NamingTheAccount(kudo::MakeStandardErrorOutput(), rights.asWhom);
   kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {
     const kudo::DryRunSetup setup{std::filesystem::current_path(ec).string(), line.dryRunFolder,

@@ -133,6 +133,17 @@ void ReadExclusionLines(RunState& state, TextReader& reader, int* linesRead) {
 
 }  // namespace
 
+int ReadOutputFileNames(File& kudoCfg, std::string* bulletin, std::string* failedRatio) {
+  TextReader reader(kudoCfg);
+  std::string line;
+  for (int n = 1; n <= 9; ++n) {
+    if (const int rc = reader.ReadLine(&line); rc != kNoError) return rc;
+    if (n == 8) *bulletin = line;
+    if (n == 9) *failedRatio = line;
+  }
+  return kNoError;
+}
+
 void LoadContestSettings(RunState& state) {
   SiteScope scope(state, kSettingsSite);
   ContestSettings& s = state.settings;

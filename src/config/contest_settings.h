@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace kudo {
 
 struct RunState;
@@ -24,6 +26,11 @@ struct ContestSettings {
   std::int16_t sl255Rule = 0;
   std::string dbsToExclude;
 };
+
+// The paths of the bulletin and the failed ratio info file, lines 8 and 9
+// of an open KUDO.CFG, as LoadContestSettings takes them. Returns 0 or the
+// error number of the read (62 for a file of fewer lines).
+int ReadOutputFileNames(File& kudoCfg, std::string* bulletin, std::string* failedRatio);
 
 // Reads KUDO.CFG, echoes every setting to the run log, computes yesterday's
 // date, sets the status window and opens the failed ratio info file.

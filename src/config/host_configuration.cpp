@@ -29,7 +29,6 @@ constexpr int kUserFileSite = 70;
 constexpr int kNet1Site = 80;
 
 constexpr std::size_t kMainCfgBlock = 362;
-constexpr std::size_t kSysPathsBlock = 360;
 constexpr std::size_t kSystemNameWidth = 40;
 constexpr std::size_t kPathFieldWidth = 40;
 constexpr std::size_t kDataPathOffset = 80;
@@ -81,10 +80,11 @@ void ReadSysPaths(RunState& state, SiteScope& scope) {
   File& file = OpenChannelOne(state, "SYSPATHS.CFG", OpenMode::kBinaryRead);
   // A short (or newly created, empty) SYSPATHS.CFG reads as blanks beyond
   // its end, so a missing field gives the path "\".
-  const std::string block = ReadBlock(state, file, kSysPathsBlock, ' ');
+  const std::string block = ReadBlock(state, file, kSysPathsBlockSize, ' ');
   CloseChannelOne(state);
-  state.host.dataPath = PathFromField(block, kDataPathOffset);
-  state.host.messagePath = PathFromField(block, kMessagePathOffset);
+  SysPaths paths = SysPathsOfBlock(block);
+  state.host.dataPath = std::move(paths.dataPath);
+  state.host.messagePath = std::move(paths.messagePath);
 }
 
 // Counts the users; the user file stays open until the end of the run.
@@ -124,6 +124,11 @@ void ReadNodeNumber(RunState& state, SiteScope& scope) {
 }
 
 }  // namespace
+
+SysPaths SysPathsOfBlock(std::string block) {
+  if (block.size() < kSysPathsBlockSize) block.resize(kSysPathsBlockSize, ' ');
+  return SysPaths{PathFromField(block, kDataPathOffset), PathFromField(block, kMessagePathOffset)};
+}
 
 void LoadHostConfiguration(RunState& state) {
   SiteScope scope(state, kStartupSite);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,18 @@ struct HostConfiguration {
   std::int32_t groupCount = 0;
   std::int32_t databaseCount = 0;
 };
+
+// The size of the block of SYSPATHS.CFG that is read.
+inline constexpr std::size_t kSysPathsBlockSize = 360;
+
+// The data and message folders a SYSPATHS.CFG block names, as the run
+// takes them; a block shorter than kSysPathsBlockSize reads as blanks
+// beyond its end.
+struct SysPaths {
+  std::string dataPath;
+  std::string messagePath;
+};
+SysPaths SysPathsOfBlock(std::string block);
 
 // Reads MAIN.CFG, DBGROUP.CFG, DATABASE.CFG, SYSPATHS.CFG, USERFILE.DAT and
 // NET.1 from the current directory and the data folder, logging each

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "config/contest_settings.h"
 #include "config/user_record.h"
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
@@ -66,13 +67,7 @@ std::optional<std::string> ReadWhole(FileSystem& files, std::string_view name) {
 bool OutputNames(FileSystem& files, std::string* bulletin, std::string* failedRatio) {
   std::unique_ptr<File> file;
   if (files.Open("KUDO.CFG", OpenMode::kTextRead, &file) != 0) return false;
-  TextReader reader(*file);
-  std::string line;
-  for (int n = 1; n <= 9; ++n) {
-    if (reader.ReadLine(&line) != 0) return false;
-    if (n == 8) *bulletin = line;
-    if (n == 9) *failedRatio = line;
-  }
+  if (ReadOutputFileNames(*file, bulletin, failedRatio) != 0) return false;
   file->Close();
   return true;
 }

@@ -8,16 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <sstream>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/test_env.h"
+#include "support/test_accounts.h"
 
 namespace kudo {
 namespace {
 
-// The rights a process has after TakeBoardOwnersRights on a folder.
+// The rights a process has after TakeRights.
 struct Rights {
   bool ok = false;
   uid_t uid = 0, euid = 0;
@@ -27,14 +27,14 @@ struct Rights {
 };
 
 // Takes the rights in a child process, so that this one keeps its own.
-Rights TakeInChild(const std::string& folder) {
+Rights TakeInChild(const Account& account) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
     std::string why;
-    const bool ok = TakeBoardOwnersRights(folder, &why);
+    const bool ok = TakeRights(account, "the test's", &why);
     gid_t groups[256];
     const int n = getgroups(256, groups);
     const bool regained = setuid(0) == 0;
@@ -62,52 +62,101 @@ Rights TakeInChild(const std::string& folder) {
   return rights;
 }
 
-TEST(Privileges, AnOrdinaryUserKeepsItsRights) {
-  test::TempDir dir;
-  const uid_t uid = geteuid();
-  if (uid == 0) {
-    // Root in a folder of its own stays root.
-    const Rights rights = TakeInChild(dir.path());
-    EXPECT_TRUE(rights.ok);
-    EXPECT_EQ(rights.euid, 0u);
-    return;
+TEST(Privileges, AnAccountHasTheGroupsOfItsEntry) {
+  const std::optional<Account> self = AccountOf(geteuid());
+  ASSERT_TRUE(self.has_value());
+  EXPECT_EQ(self->name, NameOfUid(geteuid()));
+  EXPECT_NE(std::find(self->groups.begin(), self->groups.end(), self->gid), self->groups.end());
+  const std::optional<Account> nobody = AccountOf(test::kUidWithoutAccount);
+  if (getpwuid(test::kUidWithoutAccount) == nullptr) {
+    EXPECT_FALSE(nobody.has_value());
+    EXPECT_EQ(NameOfUid(test::kUidWithoutAccount), "uid " + std::to_string(test::kUidWithoutAccount));
   }
-  std::string why;
-  EXPECT_TRUE(TakeBoardOwnersRights(dir.path(), &why));
-  EXPECT_EQ(geteuid(), uid);
 }
 
-TEST(Privileges, RootTakesTheRightsOfTheFoldersOwnerForGood) {
+TEST(Privileges, RootTakesTheRightsOfAnAccountForGood) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can take another user's rights";
-  const passwd* user = getpwnam(test::kTestUser);
-  if (user == nullptr) GTEST_SKIP() << "no user " << test::kTestUser << " (.ci/run creates it)";
-  test::TempDir dir;
-  // The account's primary group counts, not the folder's group.
-  ASSERT_EQ(chown(dir.path().c_str(), user->pw_uid, 4444), 0);
-  const Rights rights = TakeInChild(dir.path());
+  const std::optional<Account> user = test::TestAccount();
+  if (!user) GTEST_SKIP() << test::kNoTestUser;
+  const Rights rights = TakeInChild(*user);
   EXPECT_TRUE(rights.ok);
-  EXPECT_EQ(rights.uid, user->pw_uid);
-  EXPECT_EQ(rights.euid, user->pw_uid);
-  EXPECT_EQ(rights.gid, user->pw_gid);
-  EXPECT_EQ(rights.egid, user->pw_gid);
+  EXPECT_EQ(rights.uid, user->uid);
+  EXPECT_EQ(rights.euid, user->uid);
+  EXPECT_EQ(rights.gid, user->gid);
+  EXPECT_EQ(rights.egid, user->gid);
   EXPECT_FALSE(rights.rootRegained);
-  EXPECT_NE(std::find(rights.groups.begin(), rights.groups.end(), user->pw_gid), rights.groups.end());
-  EXPECT_EQ(std::find(rights.groups.begin(), rights.groups.end(), 0u), rights.groups.end());
-  EXPECT_EQ(std::find(rights.groups.begin(), rights.groups.end(), 4444u), rights.groups.end());
+  std::vector<gid_t> held = rights.groups, wanted = user->groups;
+  std::sort(held.begin(), held.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(held, wanted);
+  EXPECT_EQ(std::find(held.begin(), held.end(), 0u), held.end());
 }
 
-TEST(Privileges, AnOwnerWithoutAnAccountGetsTheFoldersGroupAlone) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can take another user's rights";
-  constexpr uid_t kNobodysUid = 43210;
-  if (getpwuid(kNobodysUid) != nullptr) GTEST_SKIP() << "uid 43210 has an account here";
-  test::TempDir dir;
-  ASSERT_EQ(chown(dir.path().c_str(), kNobodysUid, 54321), 0);
-  const Rights rights = TakeInChild(dir.path());
-  EXPECT_TRUE(rights.ok);
-  EXPECT_EQ(rights.euid, kNobodysUid);
-  EXPECT_EQ(rights.egid, 54321u);
-  EXPECT_EQ(rights.groups, std::vector<gid_t>{54321});
-  EXPECT_FALSE(rights.rootRegained);
+// Each change of rights that fails stops the switch there, and the
+// message names the step and its cause.
+TEST(Privileges, AFailedStepStopsTheSwitchAndSaysWhich) {
+  static int calls;
+  static int failAt;
+  const auto step = [](int n) {
+    ++calls;
+    if (n != failAt) return 0;
+    errno = EPERM;
+    return -1;
+  };
+  static int (*stepOf)(int) = nullptr;
+  stepOf = +step;
+  const RightsCalls failing{
+      [](size_t, const gid_t*) { return stepOf(1); },
+      [](gid_t, gid_t, gid_t) { return stepOf(2); },
+      [](uid_t, uid_t, uid_t) { return stepOf(3); },
+  };
+  const Account account{4321, 4322, "bbs", {4322}};
+  const char* const steps[] = {"its groups", "its group", "its user"};
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(steps[n - 1]);
+    calls = 0;
+    failAt = n;
+    std::string why;
+    EXPECT_FALSE(TakeRights(account, "the owner of the board's folder /srv/bbs", &why, failing));
+    EXPECT_EQ(why, "cannot take the rights of bbs (uid 4321), the owner of the board's folder /srv/bbs (" +
+                       std::string(steps[n - 1]) + "): Operation not permitted");
+    EXPECT_EQ(calls, n);  // nothing after the failed step
+  }
+}
+
+TEST(Privileges, WhoElseMayChangeAFileOrFolder) {
+  const std::optional<Account> user = test::TestAccount();
+  if (!user) GTEST_SKIP() << test::kNoTestUser;
+  const group* shared = getgrnam(test::kSharedGroup);
+  if (shared == nullptr) GTEST_SKIP() << "no group " << test::kSharedGroup << " (.ci/run creates it)";
+  const std::string others = test::kSecondTestUser;
+  struct Case {
+    const char* description;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the account's own", user->uid, user->gid, 0755, ""},
+      {"root's", 0, 0, 0755, ""},
+      {"another account's", test::kUidWithoutAccount, user->gid, 0755,
+       "belongs to uid " + std::to_string(test::kUidWithoutAccount)},
+      {"written by anyone", user->uid, user->gid, 0757, "may be written by anyone"},
+      {"written by anyone, sticky", 0, 0, 01777, "may be written by anyone"},
+      {"written by the account's own group", user->uid, user->gid, 0775, ""},
+      {"written by a group of several", user->uid, shared->gr_gid, 0775,
+       "may be written by the group " + std::string(test::kSharedGroup) + ", which holds " + others},
+      {"read by a group of several", user->uid, shared->gr_gid, 0755, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    struct stat st {};
+    st.st_uid = c.owner;
+    st.st_gid = c.group;
+    st.st_mode = S_IFDIR | c.mode;
+    EXPECT_EQ(WhoElseMayChange(st, -1, *user), c.expected);
+  }
 }
 
 }  // namespace
