@@ -3,6 +3,7 @@
 // rights, and no link that account plants makes root write anywhere else.
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "support/child_process.h"
+#include "support/test_accounts.h"
+#include "support/tree_snapshot.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 
@@ -138,16 +142,18 @@ TEST_F(RootRunTest, StopsHavingTouchedNothingWhenTheRightsCannotBeTaken) {
       RunProgram({setpriv, "--inh-caps=-all", "--bounding-set=-all", "--", kudo}, home, {"TZ=UTC"});
   if (run.err.rfind("setpriv:", 0) == 0) GTEST_SKIP() << "setpriv cannot drop capabilities here: " << run.err;
   EXPECT_EQ(run.status, 1) << run.out << run.err;
-  EXPECT_NE(run.err.find("kudo: cannot take the rights of " + std::string(kTestUser)), std::string::npos)
-      << run.err;
+  // Its groups are the first change of rights: the switch stops there.
+  EXPECT_EQ(run.err, "kudo: Error 70: Permission denied: cannot take the rights of " + std::string(kTestUser) +
+                         " (uid " + std::to_string(user->pw_uid) + "), the owner of the board's folder " + home +
+                         " (its groups): Operation not permitted\n");
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(HostFileExists(home + "/KUDO.LOG"));
   EXPECT_EQ(ReadHostFile(home + "/BULL/KUDO.BUL"), "old standings");
 }
 
-// The home folder is root's, so the run stays root; the folders the run
-// writes in belong to the test user, who plants a link to a root-owned file.
-TEST_F(RootRunTest, LinksPlantedByTheBoardsAccountNeverLeadRootElsewhere) {
+// The board is root's alone, so the run stays root; a link there that
+// belongs to the test user leads to a root-owned file.
+TEST_F(RootRunTest, LinksOfAnotherAccountNeverLeadRootElsewhere) {
   struct Case {
     std::string name;
     bool temporary;  // a scratch name: the run completes, the link is gone
@@ -167,7 +173,6 @@ TEST_F(RootRunTest, LinksPlantedByTheBoardsAccountNeverLeadRootElsewhere) {
     Write(MakeBoard());
     fs::create_directories(home + "/MSGS");
     fs::remove(home + "/MSGS/GENERAL.DAT");
-    for (const char* folder : {"DATA", "BULL", "MSGS"}) GiveTreeToUser(home + "/" + folder);
     PlantLink(c.name, victim, user->pw_uid, user->pw_gid);
 
     const ProgramResult run = RunKudo();
@@ -230,6 +235,221 @@ TEST_F(RootRunTest, TheSysopsOwnLinkAtTheBulletinStillLeadsToItsTarget) {
     EXPECT_TRUE(IsNewBulletin(shown + "/KUDO.BUL"));
     EXPECT_FALSE(HostFileExists(shown + "/KUDO.BUL$"));
   }
+}
+
+// Boards that another account can change, run from root's crontab: each
+// is refused before anything is created, written or emptied, with one line
+// on standard error that names the file at fault and the reason.
+class RootRefusalTest : public RootRunTest {
+ protected:
+  void SetUp() override {
+    RootRunTest::SetUp();
+    if (IsSkipped()) return;
+    const passwd* other = getpwnam(kSecondTestUser);
+    const group* both = getgrnam(kSharedGroup);
+    if (other == nullptr || both == nullptr) {
+      GTEST_SKIP() << "no user " << kSecondTestUser << " or group " << kSharedGroup << " (.ci/run creates them)";
+    }
+    second = *other;
+    sharedGroup = both->gr_gid;
+    user = getpwnam(kTestUser);  // the lookups share one buffer
+    if (getpwuid(kUidWithoutAccount) != nullptr) GTEST_SKIP() << "uid " << kUidWithoutAccount << " has an account here";
+  }
+
+  void Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
+    ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+
+  passwd second{};
+  gid_t sharedGroup = 0;
+};
+
+TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedNothing) {
+  const std::string mine = outside + "/mine";  // a folder of the test user's
+  const std::string usersVictim = outside + "/private";  // the test user's own 0600 file
+  const std::string secret = outside + "/secret";        // root's 0640 file
+  const std::string sharing = std::string(kTestUser) + ", " + kSecondTestUser;
+  struct Attack {
+    std::string description;
+    std::function<void(Board&)> settings;  // before the board is written
+    std::function<void()> plant;           // after
+    std::string as;                        // whose rights the refused run would have had
+    std::string fault;                     // the file at fault and the reason
+    std::string account;                   // the account the line suggests ("": none known)
+  };
+  const uid_t u = user->pw_uid;
+  const gid_t ug = user->pw_gid;
+  const auto line8 = [&](std::string path) { return [=](Board& b) { (*b.kudoCfg)[7] = path; }; };
+  const auto none = [](Board&) {};
+  const std::string asRoot = "root";
+  const std::string asUser = std::string(kTestUser) + ", the board's owner";
+  const Attack attacks[] = {
+      // A board of root's with files or folders that others can change.
+      {"KUDO.CFG of the board's account", line8(victim), [&] { Own(home + "/KUDO.CFG", u, ug, 0644); },
+       asRoot, home + "/KUDO.CFG belongs to " + kTestUser, kTestUser},
+      {"KUDO.CFG written by a shared group", line8(victim),
+       [&] { Own(home + "/KUDO.CFG", 0, sharedGroup, 0664); }, asRoot,
+       home + "/KUDO.CFG may be written by the group " + kSharedGroup + ", which holds " + sharing, ""},
+      {"KUDO.CFG written by anyone", line8(victim), [&] { Own(home + "/KUDO.CFG", 0, 0, 0666); }, asRoot,
+       home + "/KUDO.CFG may be written by anyone", ""},
+      {"SYSPATHS.CFG of the board's account", none, [&] { Own(home + "/SYSPATHS.CFG", u, ug, 0644); }, asRoot,
+       home + "/SYSPATHS.CFG belongs to " + kTestUser, kTestUser},
+      {"DATABASE.CFG of the board's account", none, [&] { Own(home + "/DATABASE.CFG", u, ug, 0644); }, asRoot,
+       home + "/DATABASE.CFG belongs to " + kTestUser, kTestUser},
+      {"the home folder written by a shared group", line8(victim),
+       [&] { Own(home, 0, sharedGroup, 0775); }, asRoot,
+       home + " may be written by the group " + kSharedGroup + ", which holds " + sharing, ""},
+      {"the data folder of the board's account", none, [&] { Own(home + "/DATA", u, ug, 0755); }, asRoot,
+       home + "/DATA belongs to " + kTestUser, kTestUser},
+      {"the bulletin's folder written by a shared group", none,
+       [&] { Own(home + "/BULL", 0, sharedGroup, 0775); }, asRoot,
+       home + "/BULL may be written by the group " + kSharedGroup + ", which holds " + sharing, ""},
+      {"a bulletin in a folder of the account's outside the board", line8(mine + "/KUDO.BUL"),
+       [&] { Own(mine, u, ug, 0755); }, asRoot, mine + " belongs to " + kTestUser, kTestUser},
+      {"a failed ratio info file on a drive that is the account's",
+       [&](Board& b) { (*b.kudoCfg)[8] = "Q:\\FAILED.TXT"; }, [&] { Own(mine, u, ug, 0755); }, asRoot,
+       mine + " belongs to " + kTestUser, kTestUser},
+      {"root's link from the bulletin's folder to a folder of the account's", none,
+       [&] {
+         Own(mine, u, ug, 0755);
+         fs::remove_all(home + "/BULL");
+         fs::create_directory_symlink(mine, home + "/BULL");
+       },
+       asRoot, mine + " belongs to " + kTestUser, kTestUser},
+      {"a bulletin folder that is missing where anyone may make it", line8(top.path() + "-absent/KUDO.BUL"), [] {},
+       asRoot,
+       top.path() + "-absent does not exist, and its folder " + fs::path(top.path()).parent_path().string() +
+           " may be written by anyone",
+       ""},
+      // The home of an account that another account can change.
+      {"the account's home written by a group with another account", line8(usersVictim),
+       [&] {
+         GiveTreeToUser(home);
+         Own(home, u, sharedGroup, 0775);
+       },
+       asUser, home + " may be written by the group " + kSharedGroup + ", which holds " + kSecondTestUser,
+       kTestUser},
+      {"the account's KUDO.CFG written by a group with another account", line8(usersVictim),
+       [&] {
+         GiveTreeToUser(home);
+         Own(home + "/KUDO.CFG", u, sharedGroup, 0664);
+       },
+       asUser,
+       home + "/KUDO.CFG may be written by the group " + kSharedGroup + ", which holds " + kSecondTestUser,
+       kTestUser},
+      {"KUDO.CFG of another account in the account's home", line8(usersVictim),
+       [&] {
+         GiveTreeToUser(home);
+         Own(home + "/KUDO.CFG", second.pw_uid, second.pw_gid, 0644);
+       },
+       asUser, home + "/KUDO.CFG belongs to " + kSecondTestUser, kTestUser},
+      // The home of a user without an account entry, with root's files
+      // linked in: run with its folder's group (0), it would show and
+      // overwrite them.
+      {"a home of a user without an account", [&](Board& b) { (*b.kudoCfg)[8] = victim; },
+       [&] {
+         GiveTreeToUser(home);
+         for (const auto& entry : fs::recursive_directory_iterator(home)) {
+           ASSERT_EQ(lchown(entry.path().c_str(), kUidWithoutAccount, 0), 0);
+         }
+         ASSERT_EQ(lchown(home.c_str(), kUidWithoutAccount, 0), 0);
+         Own(victim, 0, 0, 0660);
+         fs::remove(home + "/DATA/USERFILE.DAT");
+         fs::create_symlink(secret, home + "/DATA/USERFILE.DAT");
+         ASSERT_EQ(lchown((home + "/DATA/USERFILE.DAT").c_str(), kUidWithoutAccount, 0), 0);
+       },
+       asRoot,
+       "the board's folder " + home + " belongs to uid " + std::to_string(kUidWithoutAccount) +
+           ", which has no account entry",
+       ""},
+  };
+  for (const Attack& attack : attacks) {
+    SCOPED_TRACE(attack.description);
+    fs::remove_all(home);
+    fs::remove_all(outside);
+    fs::create_directories(mine);
+    WriteHostFile(victim, kPrecious);
+    Own(victim, 0, 0, 0600);
+    WriteHostFile(usersVictim, "the test user's own secret");
+    Own(usersVictim, u, ug, 0600);
+    WriteHostFile(secret, kPrecious);
+    Own(secret, 0, 0, 0640);
+    Board board = MakeBoard();
+    attack.settings(board);
+    Write(board);
+    attack.plant();
+    const auto before = SnapshotTree(top.path());
+
+    const ProgramResult run = RunProgram({kudo}, home, {"TZ=UTC", "KUDO_DRIVE_Q=" + mine});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    const std::string account = attack.account.empty() ? "ACCOUNT" : attack.account;
+    const std::string crontab = attack.account.empty() ? "that account's" : attack.account + "'s";
+    const std::string because =
+        attack.as == asRoot && attack.fault.rfind("the board's folder", 0) == 0
+            ? ""
+            : ", and so another account could change what the run reads or where it writes";
+    EXPECT_EQ(run.err, "kudo: Error 70: Permission denied: refused to run as " + attack.as + ": " + attack.fault +
+                           because + "; run kudo as the board's account instead (User=" + account +
+                           " in its systemd service, or in " + crontab + " crontab: crontab -u " + account +
+                           " -e)\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out.find(kPrecious) + run.err.find(kPrecious), 2 * std::string::npos);
+    EXPECT_TRUE(SnapshotTree(top.path()) == before) << "the run changed a file or folder";
+    EXPECT_FALSE(fs::exists(top.path() + "-absent"));
+    ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+  }
+}
+
+// Boards that only their account (or root) can change still run.
+TEST_F(RootRefusalTest, ABoardOnlyItsAccountCanChangeRuns) {
+  struct Case {
+    std::string description;
+    bool usersBoard;  // else root's
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"root's board", false, [] {}},
+      {"root's board, a bulletin of the board's account in it", false,
+       [&] { GiveToUser(home + "/BULL/KUDO.BUL"); }},
+      {"the account's board, written by its own group", true,
+       [&] {
+         Own(home, user->pw_uid, user->pw_gid, 0775);
+         Own(home + "/KUDO.CFG", user->pw_uid, user->pw_gid, 0664);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    fs::remove_all(home);
+    Write(MakeBoard());
+    if (c.usersBoard) GiveTreeToUser(home);
+    c.plant();
+    const ProgramResult run = RunKudo();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
+    struct stat st;
+    ASSERT_EQ(lstat((home + "/DATA/KUDO.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.usersBoard ? user->pw_uid : 0u);
+  }
+}
+
+// After the switch, a failure's line on standard error says as whom the
+// run worked.
+TEST_F(RootRunTest, AFailureNamesTheAccountTheRunUsed) {
+  const std::string closed = outside + "/closed";  // root's, not the test user's to write in
+  fs::create_directories(closed);
+  ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+  Board board = MakeBoard();
+  (*board.kudoCfg)[7] = closed + "/KUDO.BUL";
+  Write(board);
+  GiveTreeToUser(home);
+  const ProgramResult run = RunKudo();
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.err, "kudo: Error 75: Path/File access error accessing KUDO.LOG: cannot create " + closed +
+                         "/KUDO.BUL$ (" + closed + "/KUDO.BUL$): Permission denied (as " + kTestUser +
+                         ", the board's owner)\n");
+  EXPECT_FALSE(HostFileExists(closed + "/KUDO.BUL"));
 }
 
 // Needs an ordinary user: root writes into any folder.
