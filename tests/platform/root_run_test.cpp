@@ -317,6 +317,19 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
          fs::create_directory_symlink(mine, home + "/BULL");
        },
        asRoot, mine + " belongs to " + kTestUser, kTestUser},
+      {"root's link from the bulletin's folder through a folder of the account's", none,
+       [&] {
+         Own(mine, u, ug, 0755);
+         fs::create_directories(mine + "/bull");
+         Own(mine + "/bull", 0, 0, 0755);
+         fs::remove_all(home + "/BULL");
+         fs::create_directory_symlink(mine + "/bull", home + "/BULL");
+       },
+       asRoot, mine + " belongs to " + kTestUser, kTestUser},
+      // (The run reads the field upper-cased, and matches it ignoring case.)
+      {"a data folder above the home, in a folder of the account's",
+       [&](Board& b) { b.dataPathField = "..\\outside\\mine"; }, [&] { Own(mine, u, ug, 0755); }, asRoot,
+       mine + " belongs to " + kTestUser, kTestUser},
       {"a bulletin folder that is missing where anyone may make it", line8(top.path() + "-absent/KUDO.BUL"), [] {},
        asRoot,
        top.path() + "-absent does not exist, and its folder " + fs::path(top.path()).parent_path().string() +
