@@ -111,6 +111,14 @@ bool TakeRights(const Account& account, const std::string& owner, std::string* m
     *message = "after taking the rights of " + who + ", root's rights could still be taken back";
     return false;
   }
+  if (account.gid != 0) {
+    std::vector<gid_t> held(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+    const int n = getgroups(static_cast<int>(held.size()), held.data());
+    if (n < 0 || getegid() == 0 || std::find(held.begin(), held.begin() + n, 0u) != held.begin() + n) {
+      *message = "after taking the rights of " + who + ", root's group (gid 0) is still among its groups";
+      return false;
+    }
+  }
   return true;
 }
 
