@@ -5,14 +5,20 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "support/test_accounts.h"
+#include "support/test_env.h"
 
 namespace kudo {
 namespace {
@@ -157,6 +163,45 @@ TEST(Privileges, WhoElseMayChangeAFileOrFolder) {
     st.st_mode = S_IFDIR | c.mode;
     EXPECT_EQ(WhoElseMayChange(st, -1, *user), c.expected);
   }
+}
+
+// An access control list that lets another account write: the group bits
+// of the mode then show its mask, whatever the file's group.
+TEST(Privileges, AnAccessListThatLetsAnotherAccountWriteCounts) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to root";
+  test::TempDir dir;
+  const std::string path = dir.File("KUDO.CFG");
+  test::WriteHostFile(path, "settings");
+  ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+  // The kernel's form of the list: a version, then (tag, permissions, id)
+  // entries: the owner rw, user 4321 rw, the group r, the mask rw, others r.
+  const auto put32 = [](std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto entry = [&](std::string& out, std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+    out += static_cast<char>(tag & 0xFF);
+    out += static_cast<char>(tag >> 8);
+    out += static_cast<char>(perm & 0xFF);
+    out += static_cast<char>(perm >> 8);
+    put32(out, id);
+  };
+  std::string list;
+  put32(list, 2);
+  entry(list, 0x01, 6, 0xFFFFFFFF);
+  entry(list, 0x02, 6, 4321);
+  entry(list, 0x04, 4, 0xFFFFFFFF);
+  entry(list, 0x10, 6, 0xFFFFFFFF);
+  entry(list, 0x20, 4, 0xFFFFFFFF);
+  if (setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+    GTEST_SKIP() << "no access control lists on " << dir.path() << ": " << std::strerror(errno);
+  }
+  const Account root{0, 0, "root", {0}};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(WhoElseMayChange(st, fd, root), "has an access control list that may let other accounts write it");
+  close(fd);
 }
 
 }  // namespace
