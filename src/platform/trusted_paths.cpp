@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/error_numbers.h"
@@ -106,9 +107,19 @@ class CheckedFile final : public File {
 
 TrustedPaths::TrustedPaths(int home, std::string homePath, const DriveMap& drives, Account account)
     : home_(home), homePath_(Absolute(homePath, "/")), account_(std::move(account)) {
-  base_.currentDirectory = homePath_;
+  for (DosPathBase& base : bases_) base.currentDirectory = homePath_;
   for (std::size_t i = 0; i < drives.size(); ++i) {
-    if (drives[i]) base_.drives[i] = Absolute(*drives[i], homePath_);
+    if (!drives[i]) continue;
+    bases_[0].drives[i] = Absolute(*drives[i], homePath_);
+    bases_[1].drives[i] = bases_[0].drives[i];
+    if (char* real = realpath(bases_[0].drives[i]->c_str(), nullptr)) {
+      bases_[1].drives[i] = real;
+      std::free(real);
+    }
+  }
+  if (char* real = realpath(homePath_.c_str(), nullptr)) {
+    bases_[1].currentDirectory = real;
+    std::free(real);
   }
 }
 
@@ -254,8 +265,19 @@ std::optional<Untrusted> TrustedPaths::CheckWrittenFolder(std::string_view name)
 }
 
 std::optional<Untrusted> TrustedPaths::Walk(std::string_view name, Kind kind, std::unique_ptr<File>* file) {
-  DosPathPlan plan;
-  if (PlanDosPath(name, base_, &plan) != 0) return std::nullopt;  // the run fails on the name
+  std::optional<DosPathPlan> previous;
+  for (const DosPathBase& base : bases_) {
+    DosPathPlan plan;
+    if (PlanDosPath(name, base, &plan) != 0) return std::nullopt;  // the run fails on the name
+    if (previous && previous->root == plan.root && previous->start == plan.start) continue;
+    if (auto fault = WalkPlan(plan, base.currentDirectory, kind, previous ? nullptr : file)) return fault;
+    previous = std::move(plan);
+  }
+  return std::nullopt;
+}
+
+std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, const std::string& home, Kind kind,
+                                               std::unique_ptr<File>* file) {
   const auto result = [&](Step step) -> std::optional<Untrusted> {
     if (step == Step::kUntrusted) return fault_;
     return std::nullopt;
@@ -267,7 +289,7 @@ std::optional<Untrusted> TrustedPaths::Walk(std::string_view name, Kind kind, st
   std::size_t above = 0;
   std::string start = plan.root;
   for (const std::string& part : plan.start) start = ChildPath(start, part);
-  if (start == homePath_) {
+  if (start == home) {
     const int fd = dup(home_);
     if (fd < 0) return std::nullopt;
     levels[0].folder = Hold(fd, homePath_);

@@ -25,7 +25,8 @@ struct Untrusted {
 
 // Checks, before a run started as root opens anything, that no account but
 // `account` and root can change where a DOS name leads: DOS names are
-// resolved as the file system does (drive letters through `drives`, names
+// resolved as the file system does (drive letters through `drives`, taken
+// both as given and with their links resolved, names
 // matched ignoring case, relative names from the home folder), every
 // folder on the way is held open and looked at with fstat, symbolic links
 // are followed by the file system's link rule, their text read from the
@@ -66,6 +67,8 @@ class TrustedPaths {
   enum class Step { kOn, kUntrusted, kStop };
 
   std::optional<Untrusted> Walk(std::string_view name, Kind kind, std::unique_ptr<File>* file);
+  std::optional<Untrusted> WalkPlan(const DosPathPlan& plan, const std::string& home, Kind kind,
+                                    std::unique_ptr<File>* file);
   Step Check(Level& level);
   Step LookAt(const Level& level, const std::string& name, struct stat* st, bool* exists);
   Step Follow(const Level& level, const std::string& name, Level* holder, std::string* entry, int* links);
@@ -76,7 +79,9 @@ class TrustedPaths {
 
   int home_;
   std::string homePath_;
-  DosPathBase base_;
+  // The drives as given, and with their links resolved: a name is checked
+  // as each of them plans it, whichever the file system takes.
+  DosPathBase bases_[2];
   Account account_;
   Untrusted fault_;
 };

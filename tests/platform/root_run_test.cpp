@@ -310,6 +310,14 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
       {"a failed ratio info file on a drive that is the account's",
        [&](Board& b) { (*b.kudoCfg)[8] = "Q:\\FAILED.TXT"; }, [&] { Own(mine, u, ug, 0755); }, asRoot,
        mine + " belongs to " + kTestUser, kTestUser},
+      {"a failed ratio info file on a drive named through a folder of the account's",
+       [&](Board& b) { (*b.kudoCfg)[8] = "R:\\FAILED.TXT"; },
+       [&] {
+         fs::create_directories(outside + "/drive");
+         fs::create_directory_symlink(outside + "/drive", mine + "/drive");  // root's link
+         Own(mine, u, ug, 0755);
+       },
+       asRoot, mine + " belongs to " + kTestUser, kTestUser},
       {"root's link from the bulletin's folder to a folder of the account's", none,
        [&] {
          Own(mine, u, ug, 0755);
@@ -394,7 +402,7 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
     attack.plant();
     const auto before = SnapshotTree(top.path());
 
-    const ProgramResult run = RunProgram({kudo}, home, {"TZ=UTC", "KUDO_DRIVE_Q=" + mine});
+    const ProgramResult run = RunProgram({kudo}, home, {"TZ=UTC", "KUDO_DRIVE_Q=" + mine, "KUDO_DRIVE_R=" + mine + "/drive"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     const std::string account = attack.account.empty() ? "ACCOUNT" : attack.account;
     const std::string crontab = attack.account.empty() ? "that account's" : attack.account + "'s";
