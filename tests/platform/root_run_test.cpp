@@ -496,5 +496,19 @@ TEST_F(PermissionRunTest, ABulletinInAFolderThatMayNotBeWrittenIsWrittenInPlace)
   EXPECT_FALSE(HostFileExists(home + "/BULL/KUDO.BUL$"));
 }
 
+// A run started by an ordinary account can do only what that account may
+// do anyway: what others may write does not stop it.
+TEST_F(PermissionRunTest, ARunOfAnOrdinaryAccountIsNotRefusedForWhatOthersMayWrite) {
+  Write(MakeBoard());
+  const std::pair<const char*, mode_t> opened[] = {
+      {"", 0777}, {"/DATA", 0777}, {"/BULL", 0777}, {"/KUDO.CFG", 0666}, {"/SYSPATHS.CFG", 0666}};
+  for (const auto& [name, mode] : opened) ASSERT_EQ(chmod((home + name).c_str(), mode), 0);
+  const ProgramResult run = RunKudo();
+  for (const char* name : {"", "/DATA", "/BULL"}) ASSERT_EQ(chmod((home + name).c_str(), 0755), 0);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
+}
+
 }  // namespace
 }  // namespace kudo::test
