@@ -21,7 +21,11 @@ void AppendCaret(std::string& out, unsigned char control) {
 }  // namespace
 
 void AppendPrintable(std::string& out, std::string_view text) {
-  for (const char c : text) out += static_cast<unsigned char>(c) < kFirstPrintable ? '?' : c;
+  const std::size_t from = out.size();
+  out.append(text);
+  for (std::size_t k = from; k < out.size(); ++k) {
+    if (static_cast<unsigned char>(out[k]) < kFirstPrintable) out[k] = '?';
+  }
 }
 
 std::string Printable(std::string_view text) {
