@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/control_bytes.h"
 #include "platform/fd_writer.h"
 #include "platform/error_output.h"
 #include "platform/posix_file_system.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   const kudo::RunRights rights =
       kudo::DecideRunRights(home.get(), std::filesystem::current_path(ec).string(), kudo::DriveMapFromEnvironment());
   if (std::string why = rights.refusal.value_or(""); !why.empty() || !kudo::TakeRunRights(rights, &why)) {
-    std::fprintf(stderr, "kudo: %s\n", why.c_str());
+    std::fprintf(stderr, "kudo: %s\n", kudo::HostTextForSysop(why).c_str());
     return 1;
   }
   kudo::RunOptions options;
