@@ -270,6 +270,7 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
   const std::string usersVictim = outside + "/private";  // the test user's own 0600 file
   const std::string secret = outside + "/secret";        // root's 0640 file
   const std::string sharing = std::string(kTestUser) + ", " + kSecondTestUser;
+  const std::string absent = top.path() + "-absent\x1b[2J";
   struct Attack {
     std::string description;
     std::function<void(Board&)> settings;  // before the board is written
@@ -338,9 +339,9 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
       {"a data folder above the home, in a folder of the account's",
        [&](Board& b) { b.dataPathField = "..\\outside\\mine"; }, [&] { Own(mine, u, ug, 0755); }, asRoot,
        mine + " belongs to " + kTestUser, kTestUser},
-      {"a bulletin folder that is missing where anyone may make it", line8(top.path() + "-absent/KUDO.BUL"), [] {},
-       asRoot,
-       top.path() + "-absent does not exist, and its folder " + fs::path(top.path()).parent_path().string() +
+      // (Its name clears the screen: the line shows it escaped.)
+      {"a bulletin folder that is missing where anyone may make it", line8(absent + "/KUDO.BUL"), [] {}, asRoot,
+       top.path() + "-absent^[[2J does not exist, and its folder " + fs::path(top.path()).parent_path().string() +
            " may be written by anyone",
        ""},
       // The home of an account that another account can change.
@@ -417,7 +418,7 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.out.find(kPrecious) + run.err.find(kPrecious), 2 * std::string::npos);
     EXPECT_TRUE(SnapshotTree(top.path()) == before) << "the run changed a file or folder";
-    EXPECT_FALSE(fs::exists(top.path() + "-absent"));
+    EXPECT_FALSE(fs::exists(absent));
     ASSERT_EQ(chmod(home.c_str(), 0755), 0);
   }
 }
