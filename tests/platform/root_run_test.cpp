@@ -339,6 +339,15 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
       {"a data folder above the home, in a folder of the account's",
        [&](Board& b) { b.dataPathField = "..\\outside\\mine"; }, [&] { Own(mine, u, ug, 0755); }, asRoot,
        mine + " belongs to " + kTestUser, kTestUser},
+      {"a bulletin folder of the account's in a sticky folder anyone may write",
+       line8(outside + "/sticky/mine/KUDO.BUL"),
+       [&] {
+         fs::create_directories(outside + "/sticky/mine");
+         Own(outside + "/sticky", 0, 0, 01777);
+         Own(outside + "/sticky/mine", u, ug, 0755);
+       },
+       asRoot, outside + "/sticky/mine belongs to " + kTestUser + ", in a folder that may be written by anyone",
+       kTestUser},
       // (Its name clears the screen: the line shows it escaped.)
       {"a bulletin folder that is missing where anyone may make it", line8(absent + "/KUDO.BUL"), [] {}, asRoot,
        top.path() + "-absent^[[2J does not exist, and its folder " + fs::path(top.path()).parent_path().string() +
