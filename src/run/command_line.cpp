@@ -31,7 +31,8 @@ constexpr const char* kUsage =
     "                     into the folder DIR\n"
     "      --rescore      score yesterday's posts even if that day was\n"
     "                     already scored\n"
-    "  -h, --help, /?     show this text and exit (so do /h, /H and /help)\n"
+    "  -h, --help, /?     show this text and exit (so do /h and /help, in\n"
+    "                     any case)\n"
     "      --version      show the version and exit\n"
     "      --             end the options: what follows is ignored\n"
     "\n"
@@ -63,9 +64,13 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The DOS forms of asking for help.
+// The DOS forms of asking for help, in either case as DOS takes them.
 bool IsDosHelp(std::string_view argument) {
-  return argument == "/?" || argument == "/h" || argument == "/H" || argument == "/help";
+  std::string lower(argument);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower == "/?" || lower == "/h" || lower == "/help";
 }
 
 // The name of an option as given, without a value after "=".

@@ -36,7 +36,7 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   WriteBoard(TodaysBoard(), board.path());
   const auto before = SnapshotTree(board.path());
   const std::vector<std::vector<std::string>> asks = {
-      {"--help"}, {"-h"}, {"/?"}, {"/h"}, {"/H"}, {"/help"},
+      {"--help"}, {"-h"}, {"/?"}, {"/h"}, {"/H"}, {"/help"}, {"/HELP"},
       {"-nh"}, {"EVENT", "/h"}, {"--rescore", "--help", "--bogus"}};
   for (const std::vector<std::string>& ask : asks) {
     std::vector<std::string> argv = {kudo};
@@ -127,7 +127,7 @@ TEST(CommandLine, EveryOptionIsDocumented) {
     std::vector<std::string> pieces;
   };
   const Doc docs[] = {
-      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "-h, --help, /?", "/h, /H and /help", "--version", "  --  ",
+      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "-h, --help, /?", "/h and /help", "--version", "  --  ",
                         "Exit status:", "  0  ", "  1  ", "  2  ", "do not begin with '-' are ignored"}},
       {"manual", manual, {"\\-\\-dry\\-run", "\\-\\-dry\\-run=", "\\-\\-rescore", "\\-\\-help", "/?", "/help", ".B \\-\\-\n",
                           "\\-\\-version", ".SH EXIT STATUS", ".B 0\n", ".B 1\n", ".B 2\n"}},
