@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/control_bytes.h"
 #include "platform/fd_writer.h"
 #include "platform/error_output.h"
 #include "platform/posix_file_system.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   }
   // Before anything is opened: a run as root takes the board owner's rights.
   if (std::string why; !kudo::TakeBoardOwnersRights(".", &why)) {
-    std::fprintf(stderr, "kudo: %s\n", why.c_str());
+    std::fprintf(stderr, "kudo: %s\n", kudo::HostTextForSysop(why).c_str());
     return 1;
   }
   kudo::RunOptions options;

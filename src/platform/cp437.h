@@ -19,4 +19,9 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // The UTF-8 form of a code page 437 text.
 std::string Cp437ToUtf8(std::string_view text);
 
+// Decodes one UTF-8 sequence at `at`: its code point in *cp and its length,
+// or 0 (and *cp unchanged) when the bytes there are not valid UTF-8 (an
+// overlong form, a surrogate, beyond U+10FFFF, or cut short).
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t* cp);
+
 }  // namespace kudo

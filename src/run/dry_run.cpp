@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/user_record.h"
-#include "platform/cp437.h"
+#include "platform/control_bytes.h"
 #include "platform/dos_path.h"
 #include "platform/host_path.h"
 #include "platform/save_folder.h"
@@ -78,7 +78,8 @@ bool OutputNames(FileSystem& files, std::string* bulletin, std::string* failedRa
 }
 
 // A code page 437 text as a caller's terminal shows it, in UTF-8 lines:
-// colour codes (the byte 3 and its code character) left out, CR LF ends.
+// colour codes (the byte 3 and its code character) left out, CR LF ends,
+// any other control byte shown for the sysop (see BoardTextForSysop).
 std::string AsCallersSeeIt(std::string_view bytes) {
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -88,7 +89,7 @@ std::string AsCallersSeeIt(std::string_view bytes) {
     } else if (c == '\n') {
       text += '\n';
     } else if (c != '\r' || i + 1 >= bytes.size() || bytes[i + 1] != '\n') {
-      AppendCp437AsUtf8(text, c);
+      AppendBoardTextForSysop(text, bytes.substr(i, 1));
     }
   }
   if (!text.empty() && text.back() != '\n') text += '\n';
@@ -101,6 +102,17 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 
 std::string PadRight(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+// A user's name from the user file as the sysop's terminal shows it,
+// padded with blanks to `width` columns (every character shown is one
+// column: count the bytes that do not continue a UTF-8 sequence).
+std::string NameColumn(std::string_view cp437, std::size_t width) {
+  std::string text = BoardTextForSysop(WithoutTrailingBlanks(cp437));
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  if (columns < width) text.append(width - columns, ' ');
   return text;
 }
 
@@ -155,10 +167,10 @@ std::string TotalsTable(FileSystem& base, OverlayFileSystem& overlay) {
     const Totals will = a != after.end() ? a->second : Totals{};
     if (was == will) continue;
     ++changed;
-    std::string name(WithoutTrailingBlanks(
-        std::string_view(users).substr(static_cast<std::size_t>(u - 1) * kUserRecordSize, kUserNameWidth)));
-    name.resize(kUserNameWidth, ' ');
-    rows += "  " + Cp437ToUtf8(name) + PadLeft(GroupedNumber(was.points), 9) + " -> " + PadRight(GroupedNumber(will.points), 9) +
+    const std::string name = NameColumn(
+        std::string_view(users).substr(static_cast<std::size_t>(u - 1) * kUserRecordSize, kUserNameWidth),
+        kUserNameWidth);
+    rows += "  " + name + PadLeft(GroupedNumber(was.points), 9) + " -> " + PadRight(GroupedNumber(will.points), 9) +
             PadLeft(GroupedNumber(was.posts), 7) + " -> " + GroupedNumber(will.posts) + "\n";
   }
   if (changed == 0) return "No user's totals would change.\n";
@@ -174,7 +186,7 @@ std::string OutputSection(OverlayFileSystem& overlay, const std::string& name, c
                           bool callerView) {
   std::string path;
   if (name.empty() || overlay.Resolve(name, &path) != 0) return "";
-  const std::string shown(WithoutTrailingBlanks(name));
+  const std::string shown = BoardTextForSysop(WithoutTrailingBlanks(name));
   for (const auto& file : overlay.WrittenFiles()) {
     if (file.hostPath != path) continue;
     std::string text = callerView ? "The " + std::string(what) + " " + shown + " as callers would read it:\n\n"
@@ -194,7 +206,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   if (!setup.saveFolder.empty()) {
     dir = CanonicalHostPath(setup.saveFolder);
     if (HostPathWithin(home, dir)) {
-      output.error("kudo: --dry-run=" + setup.saveFolder + ": " + dir +
+      output.error("kudo: --dry-run=" + HostTextForSysop(setup.saveFolder) + ": " + HostTextForSysop(dir) +
                    " lies in the board's home directory; DIR must never be a folder of the board itself\n");
       return 2;
     }
@@ -214,7 +226,9 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
     preview += OutputSection(overlay, failedRatio, "failed ratio info file", false);
   }
   preview += TotalsTable(env.files, overlay);
-  for (const std::string& path : overlay.DeletedFiles()) preview += "Would delete " + Shown(home, path) + "\n";
+  for (const std::string& path : overlay.DeletedFiles()) {
+    preview += "Would delete " + HostTextForSysop(Shown(home, path)) + "\n";
+  }
 
   // The folders the run used: DIR must be none of them, and no file may be
   // saved into one of them or into the home directory (DIR "/" would put a
@@ -233,28 +247,28 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   std::string failure;
   if (!dir.empty() && !refused) {
     if (const int error = MakeHostFolders(dir); error != 0) {
-      failure = "kudo: cannot create " + dir + ": " + Reason(error) + "\n";
+      failure = "kudo: cannot create " + HostTextForSysop(dir) + ": " + Reason(error) + "\n";
     }
     for (const auto& file : overlay.WrittenFiles()) {
       if (!failure.empty()) break;
       const std::string target = SavedPath(dir, home, file.hostPath);
       if (const int error = WriteHostFileWhole(target, file.bytes); error != 0) {
-        failure = "kudo: cannot save " + target + ": " + Reason(error) + "\n";
+        failure = "kudo: cannot save " + HostTextForSysop(target) + ": " + Reason(error) + "\n";
       } else {
         saved.push_back(Shown(home, file.hostPath));
       }
     }
   }
   if (!saved.empty()) {
-    preview += "Saved in " + dir + ":";
-    for (const std::string& path : saved) preview += " " + path;
+    preview += "Saved in " + HostTextForSysop(dir) + ":";
+    for (const std::string& path : saved) preview += " " + HostTextForSysop(path);
     preview += "\n";
   }
   preview += "Dry run: nothing was written to the board.\n";
   output.preview(preview);
 
   if (refused) {
-    output.error("kudo: --dry-run=" + setup.saveFolder + ": " + dir +
+    output.error("kudo: --dry-run=" + HostTextForSysop(setup.saveFolder) + ": " + HostTextForSysop(dir) +
                  " is, or would save into, a folder the board uses; DIR must never be a folder of the board "
                  "itself (nothing was saved)\n");
     return 2;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/control_bytes.h"
 #include "run/banner.h"
 #include "run/errors.h"
 #include "run/run_state.h"
@@ -73,14 +74,16 @@ void WriteLog(RunState& state, std::string_view text) {
     return;
   }
   // The line goes to the writer in one piece, so that the file never ends
-  // in part of a line. It is built in the storage of the last line.
+  // in part of a line. It is built in the storage of the last line. The
+  // text may hold a caller's name or subject: its control bytes are
+  // written as '?', so that it stays one line of the log.
   std::string& line = state.logLine;
   line.assign(state.env.clock.TimeOfDay());
   line += ' ';
   if (text == "2") {
     line.append(70, '\xC4');
   } else {
-    line += text;
+    AppendPrintable(line, text);
   }
   line += "\r\n";
   WriteRaw(state, line);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/user_record.h"
+#include "platform/control_bytes.h"
 #include "run/errors.h"
 #include "run/number_text.h"
 #include "run/run_log.h"
@@ -79,8 +80,12 @@ std::string HeaderLine(const ContestSettings& settings) {
          Codes(" ^C7") + std::string(10, kHorizontal);
 }
 
+// The board's name and the callers' names are written with their control
+// bytes as '?' (see Printable): byte for byte, so that the title's padding
+// and the row's columns stay as they are, and only the bulletin's own colour
+// codes and line ends reach a caller's terminal.
 std::string TitleLine(RunState& state) {
-  std::string title(WithoutTrailingBlanks(state.host.systemName));
+  std::string title = Printable(WithoutTrailingBlanks(state.host.systemName));
   if (state.finalStandings == 0) {
     title += Codes(" ^C9- Posting Contest Scores as of ^C1") + state.env.clock.Today();
   } else {
@@ -104,7 +109,7 @@ std::string Row(const RunState& state, std::int32_t rank, const ScoreEntry& entr
   const std::string alpColour = Codes(entry.alp < settings.minAvgLengthPerPost ? "^C6" : "^C9");
   const std::string_view alpPicture = settings.alpInLines != 0 ? "###.###" : "###,###";
   return Codes("^C7\xB3^C2") + NumericField(rank, "####.") + ")" + Codes("^C7\xB3^CU") +
-         TextField(record.userName, kNameWidth) + Codes("^C7\xB3^C1") +
+         TextField(Printable(record.userName), kNameWidth) + Codes("^C7\xB3^C1") +
          NumericField(entry.points, "#,###,###,###") + Codes("^C7\xB3") + alpColour +
          NumericField(entry.alp, alpPicture) + Codes("^C7\xB3^C9") +
          NumericField(entry.posts, "#,###") + Codes("^C7\xB3^C9") +

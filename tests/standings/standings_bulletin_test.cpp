@@ -278,7 +278,8 @@ TEST(StandingsBulletin, AUserFileEndingAtARecordsFirstByte) {
       EXPECT_EQ(NamesOf(rows), (std::vector<std::string>{"Top", "Next"}));
     } else {
       ASSERT_EQ(rows.size(), 3u);
-      EXPECT_EQ(NameOf(rows[1]), "X" + std::string(34, '\0'));
+      // The bytes past the end read as zero, and a zero byte is written as '?'.
+      EXPECT_EQ(NameOf(rows[1]), "X" + std::string(34, '?'));
       EXPECT_EQ(RankOf(rows[2]), "   3.");
     }
   }
