@@ -14,6 +14,8 @@
 #include "platform/posix_file_system.h"
 #include "platform/posix_write_access.h"
 #include "platform/unique_fd.h"
+#include "platform/privileges.h"
+#include "platform/process_start.h"
 #include "platform/screen_model.h"
 #include "platform/system_clock.h"
 #include "run/command_line.h"
@@ -22,6 +24,12 @@
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
+  // Before anything else: nothing inherited stays open, no program run
+  // from here could gain rights.
+  if (std::string why; !kudo::PrepareProcess(&why)) {
+    std::fprintf(stderr, "kudo: %s\n", why.c_str());
+    return 1;
+  }
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const kudo::CommandLine line = kudo::ParseCommandLine(arguments);
   switch (line.action) {
@@ -32,7 +40,8 @@ int main(int argc, char** argv) {
       std::fputs(kudo::VersionText().c_str(), stdout);
       return 0;
     case kudo::CommandLine::Action::kUnknownOption:
-      std::fprintf(stderr, "kudo: unknown option '%s'\nTry 'kudo --help'.\n", line.unknownOption.c_str());
+      std::fprintf(stderr, "kudo: unknown option '%s'\nTry 'kudo --help'.\n",
+                   kudo::HostTextForSysop(line.unknownOption).c_str());
       return 2;
     case kudo::CommandLine::Action::kRun:
       break;

@@ -1,5 +1,7 @@
 #include "run/command_line.h"
 
+#include <getopt.h>
+
 #include "platform/cp437.h"
 #include "run/version.h"
 
@@ -19,7 +21,9 @@ constexpr const char* kUsage =
     "MAIN.CFG). Each day is scored once: KUDO.DAY records the day scored,\n"
     "and a second run on that day changes nothing. It reads no keyboard\n"
     "input. Arguments that do not begin with '-' are ignored, since a\n"
-    "board's event scheduler may pass its own.\n"
+    "board's event scheduler may pass its own. KUDO.LOG is code page 437\n"
+    "text with CR LF line ends; read it with\n"
+    "  iconv -f CP437 -t UTF-8 KUDO.LOG\n"
     "\n"
     "  -n, --dry-run      run the day on the real files, but change nothing\n"
     "                     on disk; show what the run would write instead\n"
@@ -27,8 +31,10 @@ constexpr const char* kUsage =
     "                     into the folder DIR\n"
     "      --rescore      score yesterday's posts even if that day was\n"
     "                     already scored\n"
-    "  -h, --help, /?     show this text and exit\n"
+    "  -h, --help, /?     show this text and exit (so do /h and /help, in\n"
+    "                     any case)\n"
     "      --version      show the version and exit\n"
+    "      --             end the options: what follows is ignored\n"
     "\n"
     "Environment: KUDO_DRIVE_C (and _A to _Z) names the folder that stands\n"
     "for a DOS drive letter in the board's paths; NO_COLOR turns colours off.\n"
@@ -52,32 +58,93 @@ constexpr const char* kUsage =
     "  2  an unknown option, or a --dry-run=DIR folder inside the board;\n"
     "     nothing was written\n";
 
+// The long options, each returning the short letter it stands for, or a
+// code above the letters for those without one.
+enum : int { kRescore = 0x100, kVersionOption };
+constexpr option kLongOptions[] = {
+    {"dry-run", optional_argument, nullptr, 'n'},
+    {"rescore", no_argument, nullptr, kRescore},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The DOS forms of asking for help, in either case as DOS takes them.
+bool IsDosHelp(std::string_view argument) {
+  std::string lower(argument);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower == "/?" || lower == "/h" || lower == "/help";
+}
+
+// The name of an option as given, without a value after "=".
+std::string_view OptionName(std::string_view argument) {
+  return argument.substr(0, argument.find('='));
+}
+
 }  // namespace
 
+// glibc's getopt_long does the Unix conventions: combined short options
+// ("-nh"), "--name=value", and "--" ending the options. It is driven in its
+// return-in-order mode, so that the arguments are taken one by one in the
+// order given, whatever POSIXLY_CORRECT says, and an argument that is not an
+// option (a DOS form, or one a board's event scheduler passes) comes back
+// in its place. Two of its habits are turned off: its own messages (the
+// caller names the option), and abbreviated long options, which it would
+// accept ("--re" for "--rescore"): a crontab line must mean the same when a
+// later version adds an option sharing the prefix.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine line;
-  constexpr std::string_view kDryRunWithFolder = "--dry-run=";
-  for (std::string_view argument : arguments) {
-    if (argument == "--help" || argument == "-h" || argument == "/?") {
-      line.action = CommandLine::Action::kHelp;
-      return line;
+  std::vector<std::string> texts = {"kudo"};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(texts.size());
+
+  const auto unknown = [&line](std::string_view text) {
+    line.action = CommandLine::Action::kUnknownOption;
+    line.unknownOption = std::string(text);
+    return line;
+  };
+  opterr = 0;
+  optind = 0;  // a fresh scan, in glibc's terms
+  for (;;) {
+    int index = -1;
+    const int before = optind == 0 ? 1 : optind;
+    const int c = getopt_long(argc, argv.data(), "-nh", kLongOptions, &index);
+    if (c == -1) break;  // the end, or "--": what follows is not read
+    // The argument just taken (for a short option: the cluster it is in).
+    const std::string_view taken = texts[static_cast<std::size_t>(optind > before ? optind - 1 : before)];
+    if (index >= 0 && OptionName(taken) != std::string("--") + kLongOptions[index].name) {
+      return unknown(taken);
     }
-    if (argument == "--version") {
-      line.action = CommandLine::Action::kVersion;
-      return line;
-    }
-    if (argument == "--dry-run" || argument == "-n") {
-      line.dryRun = true;
-    } else if (argument.substr(0, kDryRunWithFolder.size()) == kDryRunWithFolder &&
-               argument.size() > kDryRunWithFolder.size()) {
-      line.dryRun = true;
-      line.dryRunFolder = std::string(argument.substr(kDryRunWithFolder.size()));
-    } else if (argument == "--rescore") {
-      line.rescore = true;
-    } else if (!argument.empty() && argument[0] == '-') {
-      line.action = CommandLine::Action::kUnknownOption;
-      line.unknownOption = std::string(argument);
-      return line;
+    switch (c) {
+      case 1:  // not an option
+        if (IsDosHelp(optarg)) {
+          line.action = CommandLine::Action::kHelp;
+          return line;
+        }
+        if (std::string_view(optarg) == "-") return unknown(optarg);
+        break;
+      case 'h':
+        line.action = CommandLine::Action::kHelp;
+        return line;
+      case kVersionOption:
+        line.action = CommandLine::Action::kVersion;
+        return line;
+      case 'n':
+        if (optarg != nullptr && *optarg == '\0') return unknown(taken);
+        line.dryRun = true;
+        if (optarg != nullptr) line.dryRunFolder = optarg;
+        break;
+      case kRescore:
+        line.rescore = true;
+        break;
+      default:  // '?': not known, or a value where none belongs
+        if (taken.substr(0, 2) == "--" || optopt == 0) return unknown(taken);
+        return unknown(std::string("-") + static_cast<char>(optopt));
     }
   }
   return line;

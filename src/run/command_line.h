@@ -7,11 +7,12 @@
 namespace kudo {
 
 // What the command line asks for. Arguments that do not begin with "-" are
-// ignored, since a board's event scheduler may pass its own.
+// ignored, since a board's event scheduler may pass its own, and so is
+// everything after "--".
 struct CommandLine {
   enum class Action {
     kRun,            // run the day (for real, or as a dry run)
-    kHelp,           // -h, --help, /?: print the usage text, exit 0
+    kHelp,           // -h, --help, /?, /h, /H, /help: print the usage text, exit 0
     kVersion,        // --version: print the version, exit 0
     kUnknownOption,  // an option the program does not know: exit 2
   };
@@ -23,7 +24,9 @@ struct CommandLine {
 };
 
 // Reads the arguments (without the program name) in order; the first of
-// help, version or an unknown option decides the action.
+// help, version or an unknown option decides the action. Short options may
+// be combined ("-nh"); long ones are taken only as written out in full.
+// Uses getopt's global state: call it from one thread at a time.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
 
 // The usage text and the version line, in UTF-8, each ending in a line end.

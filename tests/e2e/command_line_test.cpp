@@ -35,11 +35,16 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   TempDir board;
   WriteBoard(TodaysBoard(), board.path());
   const auto before = SnapshotTree(board.path());
-  for (const char* option : {"--help", "-h", "/?"}) {
-    const ProgramResult r = RunProgram({kudo, option}, board.path());
-    EXPECT_EQ(r.status, 0) << option;
-    EXPECT_EQ(r.out.rfind("Usage: kudo", 0), 0u) << option;
-    EXPECT_EQ(r.err, "") << option;
+  const std::vector<std::vector<std::string>> asks = {
+      {"--help"}, {"-h"}, {"/?"}, {"/h"}, {"/H"}, {"/help"}, {"/HELP"},
+      {"-nh"}, {"EVENT", "/h"}, {"--rescore", "--help", "--bogus"}};
+  for (const std::vector<std::string>& ask : asks) {
+    std::vector<std::string> argv = {kudo};
+    argv.insert(argv.end(), ask.begin(), ask.end());
+    const ProgramResult r = RunProgram(argv, board.path());
+    EXPECT_EQ(r.status, 0) << ask.back();
+    EXPECT_EQ(r.out.rfind("Usage: kudo", 0), 0u) << ask.back();
+    EXPECT_EQ(r.err, "") << ask.back();
   }
   const ProgramResult version = RunProgram({kudo, "--version"}, board.path());
   EXPECT_EQ(version.status, 0);
@@ -63,6 +68,12 @@ TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
       {{"--dry-run="}, "--dry-run="},
       {{"--rescore", "--verbose"}, "--verbose"},
       {{"EVENT", "-"}, "-"},
+      {{"--re"}, "--re"},
+      {{"--dry-run-x"}, "--dry-run-x"},
+      {{"--rescore=1"}, "--rescore=1"},
+      {{"-nx"}, "-x"},
+      {{"-?"}, "-?"},
+      {{"/x", "--verbose", "--help"}, "--verbose"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
@@ -74,6 +85,30 @@ TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
     EXPECT_EQ(r.err, "kudo: unknown option '" + c.named + "'\nTry 'kudo --help'.\n");
     EXPECT_TRUE(SnapshotTree(board.path()) == before) << "the board folder changed";
     EXPECT_FALSE(HostFileExists(board.File("KUDO.LOG")));
+  }
+}
+
+// "--" ends the options: what follows, "--help" or an unknown option
+// alike, is ignored and the day is run.
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  const std::vector<std::vector<std::string>> lines = {
+      {"--", "--help"}, {"EVENT", "--", "-x", "/?"}, {"-n", "--", "--version"}};
+  for (const std::vector<std::string>& line : lines) {
+    SCOPED_TRACE(line.back());
+    TempDir board;
+    WriteBoard(TodaysBoard(), board.path());
+    std::vector<std::string> argv = {kudo};
+    argv.insert(argv.end(), line.begin(), line.end());
+    const ProgramResult r = RunProgram(argv, board.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("Usage: kudo"), std::string::npos);
+    EXPECT_NE(r.out.find("KUDO"), std::string::npos) << r.out;
+    // A real run leaves its log; the dry run, which "-n" before "--" asks
+    // for, writes nothing.
+    EXPECT_EQ(HostFileExists(board.File("KUDO.LOG")), line.front() != "-n");
   }
 }
 
@@ -92,11 +127,11 @@ TEST(CommandLine, EveryOptionIsDocumented) {
     std::vector<std::string> pieces;
   };
   const Doc docs[] = {
-      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "-h, --help, /?", "--version",
+      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "-h, --help, /?", "/h and /help", "--version", "  --  ",
                         "Exit status:", "  0  ", "  1  ", "  2  ", "do not begin with '-' are ignored"}},
-      {"manual", manual, {"\\-\\-dry\\-run", "\\-\\-dry\\-run=", "\\-\\-rescore", "\\-\\-help", "/?",
+      {"manual", manual, {"\\-\\-dry\\-run", "\\-\\-dry\\-run=", "\\-\\-rescore", "\\-\\-help", "/?", "/help", ".B \\-\\-\n",
                           "\\-\\-version", ".SH EXIT STATUS", ".B 0\n", ".B 1\n", ".B 2\n"}},
-      {"README", readme, {"`-n`, `--dry-run`", "`--dry-run=DIR`", "`--rescore`", "`-h`, `--help`, `/?`",
+      {"README", readme, {"`-n`, `--dry-run`", "`--dry-run=DIR`", "`--rescore`", "`-h`, `--help`, `/?`", "`/help`", "| `--` |",
                           "`--version`", "## Exit status", "- 0:", "- 1:", "- 2:"}},
   };
   for (const Doc& doc : docs) {

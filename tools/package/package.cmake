@@ -10,18 +10,28 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kudo.1.gz
   COMMAND ${KUDO_GZIP} -9nkf kudo.1
   DEPENDS ${CMAKE_BINARY_DIR}/kudo.1
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kudo-sample-board.1.gz
+  COMMAND ${KUDO_GZIP} -9nkf kudo-sample-board.1
+  DEPENDS ${CMAKE_BINARY_DIR}/kudo-sample-board.1
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
   COMMAND ${KUDO_GZIP} -9nkf changelog
   DEPENDS ${CMAKE_BINARY_DIR}/changelog
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 add_custom_target(kudo-documents ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/kudo.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+  DEPENDS ${CMAKE_BINARY_DIR}/kudo.1.gz ${CMAKE_BINARY_DIR}/kudo-sample-board.1.gz
+          ${CMAKE_BINARY_DIR}/changelog.gz)
 
-install(FILES ${CMAKE_BINARY_DIR}/kudo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+install(FILES ${CMAKE_BINARY_DIR}/kudo.1.gz ${CMAKE_BINARY_DIR}/kudo-sample-board.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The guide for installed use is the package's README; the developers'
+# README.md (building, tests, fuzzing) stays in the sources.
+install(FILES doc/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/examples/kudo.service doc/examples/kudo.timer doc/examples/crontab
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES doc/examples/cron.d/kudo DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/cron.d)
 
 # The Debian version: the project version with the program's beta mark
 # written the Debian way, so that a final 1.09 would sort above it.
@@ -43,7 +53,8 @@ colour-coded standings bulletin for callers to read, a list of the users
 whose points were docked, and a time-stamped run log.
 .
 It is made to run unattended from cron or a systemd timer while the board
-keeps running; examples of both are in /usr/share/doc/kudo/examples.")
+keeps running; examples of both are in /usr/share/doc/kudo/examples, and
+kudo-sample-board writes a sample board to try it on first.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
