@@ -1,13 +1,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/fd_writer.h"
+#include "platform/folder_walk.h"
+#include "platform/os_error.h"
 #include "platform/error_output.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_write_access.h"
@@ -16,6 +18,7 @@
 #include "platform/system_clock.h"
 #include "run/command_line.h"
 #include "run/dry_run.h"
+#include "run/error_report.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +37,14 @@ int main(int argc, char** argv) {
     case kudo::CommandLine::Action::kRun:
       break;
   }
+  // The home is opened once; every name of the run is looked up from it.
+  kudo::HeldFolder home;
+  if (kudo::WalkFailure failure; kudo::OpenHomeFolder(&home, &failure) != 0) {
+    const int number = kudo::ErrorNumberFromOs(failure.osError, kudo::OsErrorPlace::kFolder);
+    std::fprintf(stderr, "kudo: Error %d: %s: %s: %s\n", number, std::string(kudo::StandardText(number)).c_str(),
+                 failure.reason.c_str(), std::strerror(failure.osError));
+    return 1;
+  }
   // Before anything is opened: a run as root takes the board owner's rights.
   if (std::string why; !kudo::TakeBoardOwnersRights(".", &why)) {
     std::fprintf(stderr, "kudo: %s\n", why.c_str());
@@ -49,13 +60,11 @@ int main(int argc, char** argv) {
   auto console = terminal ? kudo::MakeTerminalConsole(STDOUT_FILENO, colours)
                           : kudo::MakePlainConsole(STDOUT_FILENO);
   auto clock = kudo::MakeSystemClock();
-  std::error_code ec;
-  auto files = kudo::MakePosixFileSystem(std::filesystem::current_path(ec).string(),
-                                         kudo::DriveMapFromEnvironment());
+  auto files = kudo::MakePosixFileSystem(home, kudo::DriveMapFromEnvironment());
   auto errors = kudo::MakeStandardErrorOutput();
   kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {
-    const kudo::DryRunSetup setup{std::filesystem::current_path(ec).string(), line.dryRunFolder,
+    const kudo::DryRunSetup setup{home.path, line.dryRunFolder,
                                   kudo::PosixWriteAccess()};
     return kudo::DryRun(env, options, setup,
                         {[](std::string_view t) { kudo::WriteAll(STDOUT_FILENO, t); },
