@@ -26,6 +26,12 @@ constexpr int kProgressColumn = 22;
 // renamed over KUDO.DAT once it is complete and on disk.
 constexpr std::string_view kTemporaryName = "KUDO.TMP";
 constexpr std::size_t kCopyBlock = 64 * 1024;
+// The longest KUDO.DAT kept: the score table fills at most one 65,536-byte
+// block (3,275 users of 20 bytes), so no board writes a longer one. The
+// bytes past the records of today's users are copied into the new file as
+// they are, so a longer file (a sparse one of gigabytes) is refused rather
+// than copied byte by byte.
+constexpr std::int64_t kMaxScoreFileLength = 65536;
 
 // A channel that is not open, as the language's runtime reports it.
 File& OpenChannel(RunState& state, const std::unique_ptr<File>& channel, std::string_view name) {
@@ -60,6 +66,12 @@ void CopyTail(RunState& state, File& from, const std::string& fromName, File& to
               const std::string& toName, std::int64_t offset, std::uint32_t* digest) {
   std::int64_t length = 0;
   CheckFile(state, from.Length(&length), fromName);
+  // It may have grown since it was loaded.
+  if (length > kMaxScoreFileLength) {
+    Raise(state, kBadRecordNumber,
+          fromName + " is " + GroupedNumber(length) + " bytes long; a score file holds at most " +
+              GroupedNumber(kMaxScoreFileLength) + " (" + GroupedNumber(kMaxUserCount) + " users)");
+  }
   std::vector<unsigned char> block;
   while (offset < length) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, kCopyBlock));
@@ -93,6 +105,11 @@ void LoadScoreTable(RunState& state) {
 
   std::int64_t length = 0;
   CheckFile(state, file->Length(&length), name);
+  if (length > kMaxScoreFileLength) {
+    Raise(state, kBadRecordNumber,
+          name + " is " + GroupedNumber(length) + " bytes long; a score file holds at most " +
+              GroupedNumber(kMaxScoreFileLength) + " (" + GroupedNumber(kMaxUserCount) + " users)");
+  }
   if (length != 0) {
     std::vector<unsigned char> records(static_cast<std::size_t>(userCount) * kScoreEntrySize);
     ReadPadded(state, *file, name, 0, records.data(), records.size());
