@@ -1,7 +1,6 @@
 #include "run/dry_run.h"
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -184,8 +183,6 @@ std::string OutputSection(OverlayFileSystem& overlay, const std::string& name, c
   return "The " + std::string(what) + " " + shown + " would not be written.\n\n";
 }
 
-std::string Reason(int error) { return std::strerror(error); }
-
 }  // namespace
 
 int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const DryRunOutput& output) {
@@ -232,14 +229,16 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   std::vector<std::string> saved;
   std::string failure;
   if (!dir.empty() && !refused) {
-    if (const int error = MakeHostFolders(dir); error != 0) {
-      failure = "kudo: cannot create " + dir + ": " + Reason(error) + "\n";
+    HeldFolder saveFolder;
+    std::string why;
+    if (OpenSaveFolder(setup.saveFolder, &saveFolder, &why) != 0) {
+      failure = "kudo: cannot save into " + setup.saveFolder + ": " + why + "\n";
     }
     for (const auto& file : overlay.WrittenFiles()) {
       if (!failure.empty()) break;
       const std::string target = SavedPath(dir, home, file.hostPath);
-      if (const int error = WriteHostFileWhole(target, file.bytes); error != 0) {
-        failure = "kudo: cannot save " + target + ": " + Reason(error) + "\n";
+      if (SaveFileBelow(saveFolder, target.substr(dir.size()), file.bytes, &why) != 0) {
+        failure = "kudo: cannot save " + target + ": " + why + "\n";
       } else {
         saved.push_back(Shown(home, file.hostPath));
       }
