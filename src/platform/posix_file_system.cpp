@@ -306,7 +306,6 @@ const char* KindOf(const struct stat& st) {
   if (S_ISSOCK(st.st_mode)) return "a socket";
   if (S_ISCHR(st.st_mode)) return "a character device";
   if (S_ISBLK(st.st_mode)) return "a block device";
-  if (S_ISLNK(st.st_mode)) return "a symbolic link";
   return "not a regular file";
 }
 
@@ -530,6 +529,11 @@ class PosixFileSystem : public FileSystem {
   // anything else, a FIFO that would hang the run or a folder, is refused.
   int NotARegularFile(std::string_view name, const std::string& hostPath, const char* operation,
                       const struct stat& st) {
+    // A link here was put in place of what the walk looked at.
+    if (S_ISLNK(st.st_mode)) {
+      return Record(&failure_, kPathFileAccessError, operation, name, hostPath, ELOOP,
+                    hostPath + " became a symbolic link as it was opened");
+    }
     const int error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return Record(&failure_, kPathFileAccessError, operation, name, hostPath, error,
                   std::string("it is ") + KindOf(st) + ", not a regular file");
