@@ -301,7 +301,6 @@ bool IsNullDevice(const struct stat& st) {
 }
 
 const char* KindOf(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return "a folder";
   if (S_ISFIFO(st.st_mode)) return "a FIFO";
   if (S_ISSOCK(st.st_mode)) return "a socket";
   if (S_ISCHR(st.st_mode)) return "a character device";
@@ -534,8 +533,9 @@ class PosixFileSystem : public FileSystem {
       return Record(&failure_, kPathFileAccessError, operation, name, hostPath, ELOOP,
                     hostPath + " became a symbolic link as it was opened");
     }
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-    return Record(&failure_, kPathFileAccessError, operation, name, hostPath, error,
+    if (S_ISDIR(st.st_mode)) return Record(&failure_, kPathFileAccessError, operation, name, hostPath, EISDIR);
+    // No system call failed: the reason alone says what is wrong.
+    return Record(&failure_, kPathFileAccessError, operation, name, hostPath, 0,
                   std::string("it is ") + KindOf(st) + ", not a regular file");
   }
 
