@@ -153,7 +153,14 @@ int SaveFileBelow(const HeldFolder& folder, const std::string& relative, std::st
     const bool made = mkdirat(at.get(), part.c_str(), 0755) == 0;
     if (!made && errno != EEXIST) return fail(errno, "cannot create " + path);
     UniqueFd next(OpenAt(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next) return fail(errno == ELOOP ? ELOOP : errno, errno == ELOOP ? path + " is a symbolic link" : "");
+    if (!next) {
+      const int error = errno;
+      struct stat st;
+      if (fstatat(at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        return fail(ELOOP, path + " is a symbolic link");
+      }
+      return fail(error);
+    }
     if (made && fchmod(next.get(), 0755) != 0) return fail(errno);
     at = std::move(next);
   }
