@@ -694,7 +694,7 @@ class PosixFileSystem : public FileSystem {
     }
     // A name that ends in a folder ("\", "C:", "DATA\..").
     at->folder = levels.back();
-    at->entry = ".";
+    at->entry.assign(1, '.');  // not = ".": GCC 12 warns of a false overlap at -O3
     at->hostPath = lexical(plan.components.size());
     return kNoError;
   }
