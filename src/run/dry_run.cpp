@@ -48,11 +48,16 @@ std::string SavedPath(const std::string& dir, const std::string& home, const std
   return dir + (shown[0] == '/' ? "" : "/") + shown;
 }
 
+// The most of a board file the preview reads: more than the largest user
+// file (3,275 users of 1,048 bytes) and score file a run accepts, so that a
+// file grown huge since the run read it costs no memory.
+constexpr std::int64_t kMaxPreviewRead = 8 << 20;
+
 std::optional<std::string> ReadWhole(FileSystem& files, std::string_view name) {
   std::unique_ptr<File> file;
   if (files.Open(name, OpenMode::kTextRead, &file) != 0) return std::nullopt;
   std::int64_t length = 0;
-  if (file->Length(&length) != 0) return std::nullopt;
+  if (file->Length(&length) != 0 || length > kMaxPreviewRead) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(length), '\0');
   std::size_t got = 0;
   if (file->ReadAt(0, bytes.data(), bytes.size(), &got) != 0) return std::nullopt;

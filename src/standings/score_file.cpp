@@ -26,12 +26,6 @@ constexpr int kProgressColumn = 22;
 // renamed over KUDO.DAT once it is complete and on disk.
 constexpr std::string_view kTemporaryName = "KUDO.TMP";
 constexpr std::size_t kCopyBlock = 64 * 1024;
-// The longest KUDO.DAT kept: the score table fills at most one 65,536-byte
-// block (3,275 users of 20 bytes), so no board writes a longer one. The
-// bytes past the records of today's users are copied into the new file as
-// they are, so a longer file (a sparse one of gigabytes) is refused rather
-// than copied byte by byte.
-constexpr std::int64_t kMaxScoreFileLength = 65536;
 
 // A channel that is not open, as the language's runtime reports it.
 File& OpenChannel(RunState& state, const std::unique_ptr<File>& channel, std::string_view name) {
