@@ -373,9 +373,10 @@ class PosixFileSystem : public FileSystem {
         reason = ChildPath(folder.path, entry) + " became a symbolic link as it was opened";
       } else if (error == ENXIO || error == EWOULDBLOCK) {
         // A FIFO without a reader, a socket, a device that is not there.
-        if (fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
           return NotARegularFile(name, at.hostPath, operation, st);
         }
+        if (error == EWOULDBLOCK) reason = "another process holds a lease on it";
       }
       return Record(&failure_, ErrorNumberFromOs(error), operation, name, at.hostPath, error,
                     std::move(reason));
