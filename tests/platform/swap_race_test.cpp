@@ -153,8 +153,9 @@ TEST_F(SwapRaceTest, AFileSwappedForALinkBetweenTheLookAndTheOpenIsRefused) {
          return rc;
        }},
   };
-  for (const auto& [way, attempt] : ways) {
-    SCOPED_TRACE(way);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.first);
+    const std::function<int(FileSystem&)>& attempt = way.second;
     fs::remove_all(dir.File("board"));
     fs::create_directories(dir.File("board/BULL"));
     WriteHostFile(dir.File("board/BULL/KUDO.BUL"), "old standings");
