@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +45,9 @@ constexpr std::int64_t kMaxTerminalBytes = 200000;
 constexpr double kMaxLogMicrosPerPost = 5.0;
 constexpr double kMaxRankingMillis = 20.0;
 constexpr std::int32_t kRankingUsers = 3275;
+// The disk a run on a board with a huge sparse file may add: the log and
+// such, never the file's holes.
+constexpr std::int64_t kMaxSparseDiskGrowth = 1 << 20;
 
 constexpr const char* kUsage =
     "usage: kudo-bench --kudo PATH [--folder DIR] [--scale F] [--runs N] [--keep]\n"
@@ -217,6 +222,48 @@ ChildResult RunKudo(const Options& options, const kudo::bench::GeneratedBoard& b
 
 const char* Verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
+// Bytes of disk the files below `folder` take (their blocks, as du counts
+// them, so holes cost nothing).
+std::int64_t DiskUse(const std::string& folder) {
+  std::int64_t bytes = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) == 0) bytes += static_cast<std::int64_t>(st.st_blocks) * 512;
+  }
+  return bytes;
+}
+
+// A run on the board with one of its files replaced by a sparse one of
+// `size` bytes, holes alone: peak memory and the disk the run added.
+struct SparseRun {
+  const char* measure;
+  std::string file;
+  std::int64_t size;
+  bool dryRun;
+  ChildResult result;
+  std::int64_t diskGrowth = 0;
+};
+
+void RunSparse(const Options& options, const kudo::bench::GeneratedBoard& board, SparseRun* run) {
+  kudo::bench::ApplyVariant(board, Variant::kScored);
+  const std::string path = board.dataFolder + "/" + run->file;
+  std::string saved;
+  {
+    std::ifstream in(path, std::ios::binary);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  fs::resize_file(path, 0);
+  fs::resize_file(path, static_cast<std::uintmax_t>(run->size));
+  const std::int64_t before = DiskUse(board.folder);
+  std::vector<std::string> argv{options.kudo};
+  if (run->dryRun) argv.push_back("--dry-run");
+  run->result = kudo::bench::RunChild(argv, board.folder, ChildOutput::kPipe);
+  CheckInterrupt();
+  run->diskGrowth = DiskUse(board.folder) - before;
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(saved.data(), static_cast<std::streamsize>(saved.size()));
+}
+
 void Row(const char* measure, const std::string& value, const std::string& target, const char* result) {
   std::printf("| %-26s | %-26s | %-22s | %-6s |\n", measure, value.c_str(), target.c_str(), result);
 }
@@ -296,6 +343,14 @@ int RunBenchmark(const Options& options, BoardFolder& folder) {
   std::fprintf(stderr, "kudo-bench: running kudo on an 80x25 terminal ...\n");
   const ChildResult terminal = RunKudo(options, board, Variant::kScored, ChildOutput::kTerminal);
 
+  std::fprintf(stderr, "kudo-bench: runs on sparse files ...\n");
+  SparseRun sparse[] = {
+      {"NET.1 of 1 GiB, holes", "NET.1", std::int64_t{1} << 30, false, {}},
+      {"KUDO.DAT of 2 GiB, holes", "KUDO.DAT", std::int64_t{1} << 31, false, {}},
+      {"  the same, dry run", "KUDO.DAT", std::int64_t{1} << 31, true, {}},
+  };
+  for (SparseRun& run : sparse) RunSparse(options, board, &run);
+
   std::fprintf(stderr, "kudo-bench: timing the ranking ...\n");
   const kudo::bench::RankingTiming ranking = kudo::bench::TimeRanking(kRankingUsers, 20);
   const bool sameDay = TodayLocal() == today;
@@ -335,6 +390,16 @@ int RunBenchmark(const Options& options, BoardFolder& folder) {
       Verdict(logMicros < kMaxLogMicrosPerPost));
   Row("Ranking, 3,275 users", Format("%.2f ms", rankingMillis), "< 20 ms",
       Verdict(rankingMillis < kMaxRankingMillis && ranking.sorted));
+  bool sparseBounded = true;
+  for (const SparseRun& run : sparse) {
+    const double mib = static_cast<double>(run.result.maxRssKiB) / 1024.0;
+    const bool pass = mib <= kMaxPeakMiB && run.diskGrowth <= kMaxSparseDiskGrowth && run.result.exitStatus == 1;
+    sparseBounded = sparseBounded && pass;
+    Row(run.measure,
+        Format("%.1f MiB, ", mib) + Format("disk %+.0f KiB", static_cast<double>(run.diskGrowth) / 1024.0) +
+            Format(", exit %.0f", run.result.exitStatus),
+        "<= 16 MiB, +1 MiB, exit 1", Verdict(pass));
+  }
 
   std::printf("\nScan throughput: message bytes / (scored run - run with every database excluded).\n");
   std::printf("Scan without scoring: message bytes / (nothing scored - every database excluded) = %.2f GB/s.\n",
@@ -345,6 +410,9 @@ int RunBenchmark(const Options& options, BoardFolder& folder) {
               static_cast<long long>(board.scoredPosts));
   std::printf("Peak memory: ru_maxrss of kudo (this program held %.1f MiB when it forked).\n",
               static_cast<double>(benchRssKiB) / 1024.0);
+  std::printf("Sparse files: one file of the board made a file of holes alone (no line end, far beyond any\n"
+              "board's score file); peak memory is ru_maxrss of kudo, disk the blocks the board's files gained\n"
+              "(du); the run must refuse the file (exit 1).\n");
   std::printf("Console output through the pipe: %lld bytes.\n", static_cast<long long>(pipeBytes));
   std::printf("Outputs of the first scored run: bulletin %016llx, failed ratio %016llx, "
               "KUDO.DAT %016llx, log (times masked) %016llx\n",
@@ -372,7 +440,7 @@ int RunBenchmark(const Options& options, BoardFolder& folder) {
 
   const bool pass = ratio <= kMaxRunToCat && scanRate >= kMinScanBytesPerSecond && peakMiB <= kMaxPeakMiB &&
                     terminal.outputBytes <= kMaxTerminalBytes && logMicros < kMaxLogMicrosPerPost &&
-                    rankingMillis < kMaxRankingMillis && ranking.sorted;
+                    rankingMillis < kMaxRankingMillis && ranking.sorted && sparseBounded;
   return pass && sound ? 0 : 1;
 }
 

@@ -2,14 +2,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/control_bytes.h"
 #include "platform/fd_writer.h"
+#include "platform/folder_walk.h"
+#include "platform/os_error.h"
 #include "platform/error_output.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_write_access.h"
@@ -21,6 +23,7 @@
 #include "run/command_line.h"
 #include "run/dry_run.h"
 #include "run/run_rights.h"
+#include "run/error_report.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -46,12 +49,17 @@ int main(int argc, char** argv) {
     case kudo::CommandLine::Action::kRun:
       break;
   }
-  // Before anything is created or written: whose rights a run started as
-  // root takes, decided on the home folder held open.
-  std::error_code ec;
-  const kudo::UniqueFd home(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const kudo::RunRights rights =
-      kudo::DecideRunRights(home.get(), std::filesystem::current_path(ec).string(), kudo::DriveMapFromEnvironment());
+  // The home is opened once; every name of the run is looked up from it,
+  // and whose rights a run started as root takes is decided on it, before
+  // anything is created or written.
+  kudo::HeldFolder home;
+  if (kudo::WalkFailure failure; kudo::OpenHomeFolder(&home, &failure) != 0) {
+    const int number = kudo::ErrorNumberFromOs(failure.osError, kudo::OsErrorPlace::kFolder);
+    std::fprintf(stderr, "kudo: Error %d: %s: %s: %s\n", number, std::string(kudo::StandardText(number)).c_str(),
+                 kudo::HostTextForSysop(failure.reason).c_str(), std::strerror(failure.osError));
+    return 1;
+  }
+  const kudo::RunRights rights = kudo::DecideRunRights(home.get(), home.path, kudo::DriveMapFromEnvironment());
   if (std::string why = rights.refusal.value_or(""); !why.empty() || !kudo::TakeRunRights(rights, &why)) {
     std::fprintf(stderr, "kudo: %s\n", kudo::HostTextForSysop(why).c_str());
     return 1;
@@ -66,12 +74,11 @@ int main(int argc, char** argv) {
   auto console = terminal ? kudo::MakeTerminalConsole(STDOUT_FILENO, colours)
                           : kudo::MakePlainConsole(STDOUT_FILENO);
   auto clock = kudo::MakeSystemClock();
-  auto files = kudo::MakePosixFileSystem(std::filesystem::current_path(ec).string(),
-                                         kudo::DriveMapFromEnvironment());
+  auto files = kudo::MakePosixFileSystem(home, kudo::DriveMapFromEnvironment());
   auto errors = kudo::NamingTheAccount(kudo::MakeStandardErrorOutput(), rights.asWhom);
   kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {
-    const kudo::DryRunSetup setup{std::filesystem::current_path(ec).string(), line.dryRunFolder,
+    const kudo::DryRunSetup setup{home.path, line.dryRunFolder,
                                   kudo::PosixWriteAccess()};
     return kudo::DryRun(env, options, setup,
                         {[](std::string_view t) { kudo::WriteAll(STDOUT_FILENO, t); },

@@ -61,6 +61,11 @@ void ReadSettingsLine(RunState& state, TextReader& reader, std::string* line, in
           "KUDO.CFG has " + std::to_string(*linesRead) + (*linesRead == 1 ? " line" : " lines") +
               "; 12 are needed");
   }
+  if (read == kOutOfStringSpace) {
+    Raise(state, read,
+          "line " + std::to_string(*linesRead + 1) + " of KUDO.CFG is longer than " + GroupedNumber(kMaxTextLine) +
+              " bytes");
+  }
   CheckFile(state, read, "KUDO.CFG");
   ++*linesRead;
 }

@@ -114,6 +114,9 @@ void ReadNodeNumber(RunState& state, SiteScope& scope) {
     if (read == kInputPastEndOfFile) {
       Raise(state, read, name + " is empty; its first line holds the node number");
     }
+    if (read == kOutOfStringSpace) {
+      Raise(state, read, "the first line of " + name + " is longer than " + GroupedNumber(kMaxTextLine) + " bytes");
+    }
     CheckFile(state, read, name);
   }
   CloseChannelOne(state);

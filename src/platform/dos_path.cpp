@@ -117,11 +117,14 @@ int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* pla
   // directory.
   const std::string cwd = NormaliseHostPath(base.currentDirectory);
   std::optional<std::string> currentRoot;
-  for (const std::optional<std::string>& mapped : base.drives) {
+  int currentDrive = -1;
+  for (int i = 0; i < static_cast<int>(base.drives.size()); ++i) {
+    const std::optional<std::string>& mapped = base.drives[static_cast<std::size_t>(i)];
     if (!mapped) continue;
     std::string folder = NormaliseHostPath(*mapped);
     if (Holds(folder, cwd) && (!currentRoot || folder.size() > currentRoot->size())) {
       currentRoot = std::move(folder);
+      currentDrive = i;
     }
   }
 
@@ -129,16 +132,22 @@ int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* pla
   DosPathPlan made;
   if (driveRoot && driveRoot != currentRoot) {
     made.root = *driveRoot;  // another drive: its current directory is its root
+    made.drive = drive;
   } else if (rooted) {
     made.root = currentRoot.value_or("/");
+    made.drive = currentRoot ? currentDrive : -1;
   } else if (currentRoot) {
     made.root = *currentRoot;
     made.start = Split(std::string_view(cwd).substr(currentRoot->size()), false);
+    made.drive = currentDrive;
+    made.fromCurrentDirectory = true;
   } else if (!cwd.empty() && cwd[0] == '/') {
     made.root = "/";
     made.start = Split(cwd, false);
+    made.fromCurrentDirectory = true;
   } else {
     made.root = cwd.empty() ? "." : cwd;
+    made.fromCurrentDirectory = true;
   }
   made.components = Split(rest, true);
   *plan = std::move(made);

@@ -57,10 +57,16 @@ int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderL
 // that lead to the starting folder (taken as written), and `components` the
 // name's own components in order, "." and ".." included, each to be matched
 // as MatchDosComponent says. Returns 0, 64 or 76 as ResolveDosPath does.
+// `fromCurrentDirectory` says that root and start lead to the current
+// directory itself (a walker holding it open starts there), and `drive`
+// which drive's folder the root is (0 for A; -1: the host's own "/" or the
+// current directory's path).
 struct DosPathPlan {
   std::string root;
   std::vector<std::string> start;
   std::vector<std::string> components;
+  bool fromCurrentDirectory = false;
+  int drive = -1;
 };
 int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* plan);
 

@@ -35,10 +35,11 @@ int Fail(WalkFailure* failure, int error, std::string path, std::string reason =
   return error;
 }
 
-int ReadLink(int folder, const std::string& name, std::string* text) {
+// The text of the symbolic link held open (O_PATH | O_NOFOLLOW) as `link`.
+int ReadHeldLink(int link, std::string* text) {
   std::string buf(256, '\0');
   for (;;) {
-    const ssize_t n = readlinkat(folder, name.c_str(), buf.data(), buf.size());
+    const ssize_t n = readlinkat(link, "", buf.data(), buf.size());
     if (n < 0) return errno;
     if (static_cast<std::size_t>(n) < buf.size()) {
       buf.resize(static_cast<std::size_t>(n));
@@ -66,6 +67,21 @@ bool MayFollowLink(uid_t user, uid_t linkOwner, std::optional<uid_t> targetOwner
 std::string AccountName(uid_t uid) {
   if (const passwd* account = getpwuid(uid)) return account->pw_name;
   return "uid " + std::to_string(uid);
+}
+
+int OpenHomeFolder(HeldFolder* home, WalkFailure* failure) {
+  // Not O_NOFOLLOW: "." is the folder the process is in, never a link.
+  const int fd = OpenAt(AT_FDCWD, ".", (kFolderFlags & ~O_NOFOLLOW));
+  if (fd < 0) return Fail(failure, errno, ".", "the current folder cannot be opened");
+  HeldFolder held = Hold(fd, ".");
+  std::vector<char> buf(4096);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return Fail(failure, errno, ".", "the current folder's path cannot be found");
+    buf.resize(buf.size() * 2);
+  }
+  held.path = buf.data();
+  *home = std::move(held);
+  return 0;
 }
 
 int FolderWalker::OpenFolder(const std::string& path, HeldFolder* folder, WalkFailure* failure) {
@@ -98,11 +114,18 @@ int FolderWalker::EnterFolder(const HeldFolder& folder, const std::string& name,
 int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, HeldFolder* holder,
                          std::string* entry, WalkFailure* failure, int* links) {
   const std::string linkPath = ChildPath(folder.path, name);
-  struct stat link;
-  if (fstatat(folder.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+  // One look at the entry: its owner and its text come from the same inode,
+  // however the folder's entries are swapped meanwhile.
+  const int held = OpenAt(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (held < 0) {
     if (errno != ENOENT) return Fail(failure, errno, linkPath);
-    link.st_mode = 0;  // a new entry
+    *holder = folder;  // a new entry
+    *entry = name;
+    return 0;
   }
+  const UniqueFd linkFd(held);
+  struct stat link;
+  if (fstat(linkFd.get(), &link) != 0) return Fail(failure, errno, linkPath);
   if (!S_ISLNK(link.st_mode)) {
     *holder = folder;
     *entry = name;
@@ -110,7 +133,7 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
   }
   if (++*links > kMaxLinks) return Fail(failure, ELOOP, linkPath);
   std::string text;
-  if (const int rc = ReadLink(folder.get(), name, &text); rc != 0) {
+  if (const int rc = ReadHeldLink(linkFd.get(), &text); rc != 0) {
     return Fail(failure, rc, linkPath);
   }
 
@@ -148,10 +171,14 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
     targetOwner = st.st_uid;
   }
   if (!MayFollowLink(user_, link.st_uid, targetOwner)) {
-    const std::string targetPath = ChildPath(targetFolder.path, target);
     std::string reason = "refused to follow the symbolic link " + linkPath + ": it belongs to " +
-                         AccountName(link.st_uid) + ", and its target " + targetPath;
-    reason += targetOwner ? " belongs to " + AccountName(*targetOwner) : " does not exist";
+                         AccountName(link.st_uid);
+    // Root may see what ordinary accounts may not: its refusal says nothing
+    // of what lies behind the link.
+    if (user_ != 0) {
+      reason += ", and its target " + ChildPath(targetFolder.path, target);
+      reason += targetOwner ? " belongs to " + AccountName(*targetOwner) : " does not exist";
+    }
     reason += " (a link is followed only when it belongs to the running user or root, or its "
               "owner also owns its target)";
     return Fail(failure, EACCES, linkPath, std::move(reason));

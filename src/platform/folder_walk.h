@@ -31,6 +31,14 @@ struct WalkFailure {
 // with errno set.
 int OpenAt(int folder, const char* name, int flags, mode_t mode = 0);
 
+// Opens the process's current folder once, as the home of a run: every
+// relative name is then looked up from this descriptor, never again through
+// the text of its path, so renaming or swapping folders afterwards cannot
+// change which folder the run works in, and the folder judged is the one
+// used. Its path (from getcwd: the folder as it is, links resolved) is only
+// shown in reports. Returns 0 or the errno value, filling *failure.
+int OpenHomeFolder(HeldFolder* home, WalkFailure* failure);
+
 // True when a process running as `user` may follow a symbolic link owned by
 // `linkOwner` to a target owned by `targetOwner` (nullopt: the target does
 // not exist): the link is the user's own or root's, or its owner also owns
@@ -43,8 +51,11 @@ std::string AccountName(uid_t uid);
 // Walks host paths one component at a time (openat with O_NOFOLLOW, folders
 // held as O_PATH descriptors), so that every symbolic link on the way is
 // seen, checked by MayFollowLink and followed by reading its text and
-// walking that in turn. A link that may not be followed fails the step with
-// EACCES and a reason naming it. Every function returns 0 or an errno value
+// walking that in turn. A link is looked at once: held open itself
+// (O_PATH | O_NOFOLLOW), its owner and text are read from that descriptor.
+// A link that may not be followed fails the step with EACCES and a reason
+// naming it (for a walker running as root, the link alone: nothing of what
+// lies behind it). Every function returns 0 or an errno value
 // and fills *failure on error.
 class FolderWalker {
  public:

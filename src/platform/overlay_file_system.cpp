@@ -72,6 +72,10 @@ class OverlayFile final : public File {
     int rc = kNoError;
     if (!node_) {
       rc = owner_.Fail(kBadFileNameOrNumber, "length", name_, path_, EBADF);
+    } else if (node_->base) {
+      if (const int error = node_->base->Length(length); error != kNoError) {
+        rc = owner_.FailFromBase(error, "length", name_, path_);
+      }
     } else {
       *length = static_cast<std::int64_t>(node_->bytes.size());
     }
@@ -82,7 +86,7 @@ class OverlayFile final : public File {
     int rc = kNoError;
     if (!node_) {
       rc = owner_.Fail(kBadFileNameOrNumber, "sync", name_, path_, EBADF);
-    } else {
+    } else if (!node_->base) {
       node_->durable = node_->bytes;
     }
     owner_.Operated();
@@ -99,6 +103,10 @@ class OverlayFile final : public File {
     if (!node_) return owner_.Fail(kBadFileNameOrNumber, "read", name_, path_, EBADF);
     if (offset < 0) return owner_.Fail(kBadRecordNumber, "read", name_, path_, EINVAL);
     if (!readable_) return owner_.Fail(kDeviceIoError, "read", name_, path_, EBADF);
+    if (node_->base) {
+      const int error = node_->base->ReadAt(offset, buf, n, got);
+      return error == kNoError ? kNoError : owner_.FailFromBase(error, "read", name_, path_);
+    }
     const std::string& bytes = node_->bytes;
     if (static_cast<std::uint64_t>(offset) >= bytes.size()) return kNoError;
     *got = std::min(n, bytes.size() - static_cast<std::size_t>(offset));
@@ -110,6 +118,9 @@ class OverlayFile final : public File {
     if (!node_) return owner_.Fail(kBadFileNameOrNumber, "write", name_, path_, EBADF);
     if (offset < 0) return owner_.Fail(kBadRecordNumber, "write", name_, path_, EINVAL);
     if (!writable_) return owner_.Fail(kDeviceIoError, "write", name_, path_, EBADF);
+    if (const int error = OverlayFileSystem::LoadBase(*node_); error != kNoError) {
+      return owner_.FailFromBase(error, "read", name_, path_);
+    }
     std::string& bytes = node_->bytes;
     const std::uint64_t end = static_cast<std::uint64_t>(offset) + n;
     if (end > bytes.size()) {
@@ -189,7 +200,7 @@ int OverlayFileSystem::FailFromBase(int number, const char* operation, std::stri
 int OverlayFileSystem::Reserve(std::uint64_t more) const {
   std::uint64_t used = 0;
   for (const auto& [path, entry] : entries_) {
-    if (entry.node) used += entry.node->bytes.size();
+    if (entry.node && !entry.node->base) used += entry.node->bytes.size();
   }
   return used + more > capacity_ ? kDiskFull : kNoError;
 }
@@ -295,19 +306,18 @@ int OverlayFileSystem::CheckFolder(std::string_view name, const std::string& pat
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
 }
 
-int OverlayFileSystem::CopyUp(std::string_view name, File& from, const std::string& path,
-                              std::shared_ptr<Node>* node) {
+int OverlayFileSystem::LoadBase(Node& node) {
+  if (!node.base) return kNoError;
   std::int64_t length = 0;
-  if (const int rc = from.Length(&length); rc != kNoError) return FailFromBase(rc, "length", name, path);
-  auto copy = std::make_shared<Node>();
-  copy->bytes.resize(static_cast<std::size_t>(length));
+  if (const int rc = node.base->Length(&length); rc != kNoError) return rc;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
   std::size_t got = 0;
-  if (const int rc = from.ReadAt(0, copy->bytes.data(), copy->bytes.size(), &got); rc != kNoError) {
-    return FailFromBase(rc, "read", name, path);
-  }
-  copy->bytes.resize(got);
-  copy->durable = copy->bytes;
-  *node = std::move(copy);
+  if (const int rc = node.base->ReadAt(0, bytes.data(), bytes.size(), &got); rc != kNoError) return rc;
+  bytes.resize(got);
+  node.base->Close();
+  node.base.reset();
+  node.bytes = std::move(bytes);
+  node.durable = node.bytes;
   return kNoError;
 }
 
@@ -328,6 +338,7 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_pt
     if (it != entries_.end() && it->second.node) {
       std::shared_ptr<Node> node = it->second.node;
       if (mode == OpenMode::kOutput) {
+        if (const int rc = LoadBase(*node); rc != kNoError) return FailFromBase(rc, "read", name, r.path);
         node->bytes.clear();
         node->written = true;
       }
@@ -347,14 +358,13 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_pt
         return kNoError;
       }
       if (const int rc = CheckFile(name, r.path, "open"); rc != kNoError) return rc;
-      std::shared_ptr<Node> node;
+      auto node = std::make_shared<Node>();
       if (mode == OpenMode::kBinaryReadWrite) {
-        if (const int rc = CopyUp(name, *baseFile, r.path, &node); rc != kNoError) return rc;
+        node->base = std::move(baseFile);
       } else {
-        node = std::make_shared<Node>();
         node->written = true;
+        baseFile->Close();
       }
-      baseFile->Close();
       entries_[r.path] = Entry{node, true};
       *file = Handle(std::move(node), name, r.path, mode);
       return kNoError;
@@ -421,9 +431,8 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
       if (const int found = Probe(from, &baseFile); found != kNoError) {
         return FailFromBase(found, "rename", from, rf.path);
       }
-      const int rc = CopyUp(from, *baseFile, rf.path, &node);
-      baseFile->Close();
-      if (rc != kNoError) return rc;
+      node = std::make_shared<Node>();
+      node->base = std::move(baseFile);
     }
     bool toOverBase = false;
     if (const auto it = entries_.find(rt.path); it != entries_.end()) {
@@ -500,7 +509,10 @@ void OverlayFileSystem::SyncFolder(const std::string& folder) {
 std::vector<OverlayFileSystem::WrittenFile> OverlayFileSystem::WrittenFiles() const {
   std::vector<WrittenFile> files;
   for (const auto& [path, entry] : entries_) {
-    if (entry.node && entry.node->written) files.push_back({path, entry.node->bytes});
+    if (entry.node && entry.node->written) {
+      LoadBase(*entry.node);
+      files.push_back({path, entry.node->bytes});
+    }
   }
   return files;
 }
@@ -529,6 +541,7 @@ void OverlayFileSystem::DropFile(const std::string& hostPath) {
 std::optional<std::string> OverlayFileSystem::FileBytes(const std::string& hostPath) const {
   const auto it = entries_.find(hostPath);
   if (it == entries_.end() || !it->second.node) return std::nullopt;
+  LoadBase(*it->second.node);
   return it->second.node->bytes;
 }
 
@@ -543,7 +556,10 @@ std::vector<std::string> OverlayFileSystem::FilePaths() const {
 std::map<std::string, std::string> OverlayFileSystem::DurableFiles() const {
   std::map<std::string, std::string> files;
   for (const auto& [path, entry] : durable_) {
-    if (entry.node) files[path] = entry.node->durable;
+    if (entry.node) {
+      LoadBase(*entry.node);
+      files[path] = entry.node->durable;
+    }
   }
   return files;
 }

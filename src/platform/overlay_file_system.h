@@ -35,8 +35,10 @@ struct WriteAccess {
 //   in the overlay).
 // - Writing opens, emptying, creation, removal (a whiteout that hides the
 //   base's file) and rename act on the overlay alone; a base file opened for
-//   writing is first copied into memory. kLockedOutput is kOutput: nothing
-//   outside can see the overlay, so there is nothing to lock against.
+//   writing is copied into memory when it is first changed (until then it
+//   is read from the base, so a large one that is only read costs no
+//   memory). kLockedOutput is kOutput: nothing outside can see the overlay,
+//   so there is nothing to lock against.
 // - The errors are those the base would give: missing files and folders as
 //   the base reports them, and, through WriteAccess, the refusals the host
 //   would make (a read-only file, a folder the process may not write).
@@ -102,12 +104,19 @@ class OverlayFileSystem : public FileSystem {
   // fails with error 61, as on a full disk.
   void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
 
-  // One file's bytes, shared by the overlay's names and open handles.
+  // One file's bytes, shared by the overlay's names and open handles. A
+  // base file opened for writing or renamed is held open as `base` and read
+  // from there until it is first changed: only then are its bytes copied
+  // into memory, so a large base file that is only read costs no memory.
   struct Node {
     std::string bytes;
     std::string durable;   // the bytes as of the last Sync
     bool written = false;  // changed by the run (created, written, emptied, renamed)
+    std::unique_ptr<File> base;  // while set, the bytes are this base file's
   };
+  // Copies a node's base file into its bytes (no-op without one). Returns 0
+  // or the base's error number.
+  static int LoadBase(Node& node);
 
   // For the overlay's open files.
   int Reserve(std::uint64_t more) const;
@@ -144,7 +153,6 @@ class OverlayFileSystem : public FileSystem {
   bool Whited(const std::string& path) const;
   int CheckFile(std::string_view name, const std::string& path, const char* operation);
   int CheckFolder(std::string_view name, const std::string& path, const char* operation);
-  int CopyUp(std::string_view name, File& from, const std::string& path, std::shared_ptr<Node>* node);
   std::unique_ptr<File> Handle(std::shared_ptr<Node> node, std::string_view name, const std::string& path,
                                OpenMode mode);
   void SyncFolder(const std::string& folder);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,6 +293,30 @@ int TakeModeAndOwner(int fd, const struct stat& old) {
   return fchmod(fd, old.st_mode & 0777) != 0 ? errno : 0;
 }
 
+// The character devices that an output may be: /dev/null, which the board's
+// outputs may be linked to, and /dev/full (a disk that is always full).
+// Neither ever blocks.
+bool IsNullDevice(const struct stat& st) {
+  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 7);
+}
+
+const char* KindOf(const struct stat& st) {
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  return "not a regular file";
+}
+
+// Takes O_NONBLOCK off again: the open is done, and a regular file's reads
+// and writes behave the same either way. Returns 0 or the errno value.
+int ClearNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return errno;
+  if ((flags & O_NONBLOCK) == 0) return 0;
+  return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : 0;
+}
+
 // What a DOS name came to: the folder holding its last component (held
 // open), that component's entry name there, and the host path as written.
 struct Located {
@@ -302,7 +327,11 @@ struct Located {
 
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(DosPathBase base) : base_(std::move(base)), walker_(geteuid()) {}
+  PosixFileSystem(HeldFolder home, DosPathBase base, DriveMap driveFolders)
+      : home_(std::move(home)),
+        base_(std::move(base)),
+        driveFolders_(std::move(driveFolders)),
+        walker_(geteuid()) {}
 
   int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
     Located at;
@@ -332,17 +361,38 @@ class PosixFileSystem : public FileSystem {
                           fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
                           errno == ENOENT;
     const char* operation = creating ? "create" : "open";
-    const int fd = OpenAt(folder.get(), entry.c_str(), flags, kNewFileMode);
+    const bool output = mode == OpenMode::kOutput || mode == OpenMode::kLockedOutput;
+    // O_TRUNC waits until the file is known to be a regular one.
+    const bool truncate = (flags & O_TRUNC) != 0;
+    // Non-blocking, so that a FIFO or a device never holds the open up.
+    const int fd = OpenAt(folder.get(), entry.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK, kNewFileMode);
     if (fd < 0) {
       const int error = errno;
       std::string reason;
-      if (error == ELOOP) reason = ChildPath(folder.path, entry) + " became a symbolic link as it was opened";
+      if (error == ELOOP) {
+        reason = ChildPath(folder.path, entry) + " became a symbolic link as it was opened";
+      } else if (error == ENXIO || error == EWOULDBLOCK) {
+        // A FIFO without a reader, a socket, a device that is not there.
+        if (fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+          return NotARegularFile(name, at.hostPath, operation, st);
+        }
+        if (error == EWOULDBLOCK) reason = "another process holds a lease on it";
+      }
       return Record(&failure_, ErrorNumberFromOs(error), operation, name, at.hostPath, error,
                     std::move(reason));
     }
     auto opened = std::make_unique<PosixFile>(fd, &failure_, std::string(name), at.hostPath);
     if (fstat(fd, &st) != 0) return opened->Fail(ErrorNumberFromOs(errno), operation, errno);
-    if (S_ISDIR(st.st_mode)) return opened->Fail(kPathFileAccessError, operation, EISDIR);
+    if (!S_ISREG(st.st_mode) && !(output && IsNullDevice(st))) {
+      opened.reset();
+      return NotARegularFile(name, at.hostPath, operation, st);
+    }
+    if (const int error = ClearNonBlocking(fd); error != 0) {
+      return opened->Fail(ErrorNumberFromOs(error), operation, error);
+    }
+    if (truncate && S_ISREG(st.st_mode)) {
+      if (const int rc = opened->Truncate(0); rc != kNoError) return rc;
+    }
     if (mode == OpenMode::kLockedOutput) {
       const char* step = "lock";
       if (const int error = LockAndEmpty(fd, &step); error != 0) {
@@ -409,10 +459,10 @@ class PosixFileSystem : public FileSystem {
       if (errno != ENOENT) return Record(&failure_, ErrorNumberFromOs(errno), "open", name, at.hostPath, errno);
       exists = false;
     }
-    if (exists && S_ISDIR(old.st_mode)) {
-      return Record(&failure_, kPathFileAccessError, "open", name, at.hostPath, EISDIR);
+    if (exists && !S_ISREG(old.st_mode) && !IsNullDevice(old)) {
+      return NotARegularFile(name, at.hostPath, "open", old);
     }
-    // A device (a bulletin linked to /dev/null) is written as it is: a
+    // A null device (a bulletin linked to /dev/null) is written as it is: a
     // rename would put a plain file in its place.
     if (exists && (old.st_nlink > 1 || !S_ISREG(old.st_mode))) {
       return ReplaceInPlace(name, at.hostPath, folder, target, S_ISREG(old.st_mode), file);
@@ -475,13 +525,45 @@ class PosixFileSystem : public FileSystem {
   FileFailure LastFailure() const override { return failure_; }
 
  private:
+  // Only regular files are read or written (and a null device as an output):
+  // anything else, a FIFO that would hang the run or a folder, is refused.
+  int NotARegularFile(std::string_view name, const std::string& hostPath, const char* operation,
+                      const struct stat& st) {
+    // A link here was put in place of what the walk looked at.
+    if (S_ISLNK(st.st_mode)) {
+      return Record(&failure_, kPathFileAccessError, operation, name, hostPath, ELOOP,
+                    hostPath + " became a symbolic link as it was opened");
+    }
+    if (S_ISDIR(st.st_mode)) return Record(&failure_, kPathFileAccessError, operation, name, hostPath, EISDIR);
+    // No system call failed: the reason alone says what is wrong.
+    return Record(&failure_, kPathFileAccessError, operation, name, hostPath, 0,
+                  std::string("it is ") + KindOf(st) + ", not a regular file");
+  }
+
   int ReplaceInPlace(std::string_view name, const std::string& hostPath, const HeldFolder& folder,
                      const std::string& target, bool regular, std::unique_ptr<Replacement>* file) {
     const int access = regular ? O_RDWR : O_WRONLY;
-    const int fd = OpenAt(folder.get(), target.c_str(), access | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return Record(&failure_, ErrorNumberFromOs(errno), "open", name, hostPath, errno);
-    *file = std::make_unique<InPlaceReplacement>(
-        std::make_unique<PosixFile>(fd, &failure_, std::string(name), hostPath), regular);
+    const int fd = OpenAt(folder.get(), target.c_str(),
+                          access | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+      const int error = errno;
+      std::string reason;
+      if (error == ELOOP) reason = ChildPath(folder.path, target) + " became a symbolic link as it was opened";
+      return Record(&failure_, ErrorNumberFromOs(error), "open", name, hostPath, error, std::move(reason));
+    }
+    auto opened = std::make_unique<PosixFile>(fd, &failure_, std::string(name), hostPath);
+    // What was looked at may have been swapped since: the file opened must
+    // still be of the kind it was.
+    struct stat st;
+    if (fstat(fd, &st) != 0) return opened->Fail(ErrorNumberFromOs(errno), "open", errno);
+    if (regular ? !S_ISREG(st.st_mode) : !IsNullDevice(st)) {
+      opened.reset();
+      return NotARegularFile(name, hostPath, "open", st);
+    }
+    if (const int error = ClearNonBlocking(fd); error != 0) {
+      return opened->Fail(ErrorNumberFromOs(error), "open", error);
+    }
+    *file = std::make_unique<InPlaceReplacement>(std::move(opened), regular);
     return kNoError;
   }
 
@@ -552,15 +634,23 @@ class PosixFileSystem : public FileSystem {
       }
       return ErrorNumberFromOs(error, OsErrorPlace::kFolder);
     };
-    if (const int error = walker_.OpenFolder(plan.root, &levels[0], walk)) {
+    // levels[0] is the root; each level below it stands for one of `parts`.
+    // A name relative to the current directory starts at the held home; the
+    // folders above it are opened (through "..") only when a name climbs
+    // there.
+    if (plan.fromCurrentDirectory) {
+      levels.resize(plan.start.size() + 1);
+      levels.back() = home_;
+    } else if (const int error = OpenRoot(plan, &levels[0], walk)) {
       return folderError(error, 0);
-    }
-    for (std::size_t i = 0; i < plan.start.size(); ++i) {
-      HeldFolder next;
-      if (const int error = walker_.EnterFolder(levels.back(), plan.start[i], &next, walk)) {
-        return folderError(error, 0);
+    } else {
+      for (std::size_t i = 0; i < plan.start.size(); ++i) {
+        HeldFolder next;
+        if (const int error = walker_.EnterFolder(levels.back(), plan.start[i], &next, walk)) {
+          return folderError(error, 0);
+        }
+        levels.push_back(std::move(next));
       }
-      levels.push_back(std::move(next));
     }
     // levels[0] is the root; each level below it stands for one of `parts`.
     for (std::size_t i = 0; i < plan.components.size(); ++i) {
@@ -568,8 +658,17 @@ class PosixFileSystem : public FileSystem {
       if (part == ".") continue;
       if (part == "..") {
         if (levels.size() > 1) {
+          const HeldFolder below = std::move(levels.back());
           levels.pop_back();
           parts.pop_back();
+          if (!levels.back().fd) {
+            const int fd = OpenAt(below.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+              *walk = WalkFailure{errno, ChildPath(below.path, ".."), {}};
+              return folderError(walk->osError, i);
+            }
+            levels.back() = HeldFolder{std::make_shared<const UniqueFd>(fd), ParentOf(below.path)};
+          }
         }
         continue;
       }
@@ -596,9 +695,39 @@ class PosixFileSystem : public FileSystem {
     }
     // A name that ends in a folder ("\", "C:", "DATA\..").
     at->folder = levels.back();
-    at->entry = ".";
+    at->entry.assign(1, '.');  // not = ".": GCC 12 warns of a false overlap at -O3
     at->hostPath = lexical(plan.components.size());
     return kNoError;
+  }
+
+  // The folder a plan not relative to the current directory starts at: "/",
+  // or a drive's folder, walked from its text as given (a relative one from
+  // the home) by the walker's rules at every use.
+  int OpenRoot(const DosPathPlan& plan, HeldFolder* root, WalkFailure* walk) {
+    if (plan.drive < 0 || !driveFolders_[static_cast<std::size_t>(plan.drive)]) {
+      return walker_.OpenFolder(plan.root, root, walk);
+    }
+    const std::string& given = *driveFolders_[static_cast<std::size_t>(plan.drive)];
+    if (!given.empty() && given[0] == '/') return walker_.OpenFolder(given, root, walk);
+    HeldFolder at = home_;
+    for (const std::string& part : SplitHostPath(given)) {
+      HeldFolder next;
+      if (part == ".") continue;
+      if (part == "..") {
+        const int fd = OpenAt(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+          *walk = WalkFailure{errno, ChildPath(at.path, ".."), {}};
+          return walk->osError;
+        }
+        next = HeldFolder{std::make_shared<const UniqueFd>(fd), ParentOf(at.path)};
+      } else if (const int error = walker_.EnterFolder(at, part, &next, walk)) {
+        return error;
+      }
+      at = std::move(next);
+    }
+    at.path = plan.root;
+    *root = std::move(at);
+    return 0;
   }
 
   int RecordWalk(int number, std::string_view operation, std::string_view name,
@@ -606,7 +735,9 @@ class PosixFileSystem : public FileSystem {
     return Record(&failure_, number, operation, name, hostPath, walk.osError, walk.reason);
   }
 
-  DosPathBase base_;
+  HeldFolder home_;
+  DosPathBase base_;        // home and drives as paths, for planning names and for reports
+  DriveMap driveFolders_;   // the drive folders as given, walked at each use
   FolderWalker walker_;
   FileFailure failure_;
 };
@@ -654,12 +785,19 @@ DriveMap DriveMapFromEnvironment() {
   return drives;
 }
 
-std::unique_ptr<FileSystem> MakePosixFileSystem(std::string currentDirectory, DriveMap drives) {
-  std::string cwd = AbsoluteFolder(currentDirectory, ProcessDirectory());
-  for (std::optional<std::string>& folder : drives) {
-    if (folder) folder = AbsoluteFolder(*folder, cwd);
+std::unique_ptr<FileSystem> MakePosixFileSystem(HeldFolder home, DriveMap drives) {
+  DosPathBase base{home.path, drives};
+  for (std::optional<std::string>& folder : base.drives) {
+    if (folder) folder = AbsoluteFolder(*folder, home.path);
   }
-  return std::make_unique<PosixFileSystem>(DosPathBase{std::move(cwd), std::move(drives)});
+  return std::make_unique<PosixFileSystem>(std::move(home), std::move(base), std::move(drives));
+}
+
+std::unique_ptr<FileSystem> MakePosixFileSystem(std::string currentDirectory, DriveMap drives) {
+  const std::string path = AbsoluteFolder(currentDirectory, ProcessDirectory());
+  const int fd = OpenAt(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // A folder that cannot be opened leaves every name relative to it failing.
+  return MakePosixFileSystem(HeldFolder{std::make_shared<const UniqueFd>(fd), path}, std::move(drives));
 }
 
 }  // namespace kudo

@@ -55,6 +55,7 @@ int TextReader::ReadLine(std::string* line) {
     const std::size_t available = buffer_.size() - pos_;
     std::size_t end = scanned;
     while (end < available && start[end] != '\r' && start[end] != '\n') ++end;
+    if (end > kMaxTextLine) return kOutOfStringSpace;
     if (end < available) {
       // A CR at the end of the buffer may be the first half of CR LF.
       if (start[end] == '\r' && end + 1 == available && !eof_) {

@@ -8,6 +8,13 @@
 
 namespace kudo {
 
+// The longest text line read: 32,767 bytes, the longest string the board's
+// DOS-era programs can hold, far beyond any line of the files read as text
+// (KUDO.CFG's settings and names, NET.1's node line, KUDO.DAY's record), so
+// that a file without line ends (a sparse or garbage one) costs no more
+// memory than this.
+inline constexpr std::size_t kMaxTextLine = 32767;
+
 // Reads text lines from a File, in large blocks. A line ends at CR LF, a
 // lone LF or a lone CR; a Ctrl-Z (0x1A) byte ends the text; a last line
 // without a line end is a line. The file stays owned by the caller.
@@ -17,7 +24,9 @@ class TextReader {
   // True when no further line can be read.
   bool AtEnd();
   // Reads the next line without its line end. Reading at the end is error
-  // 62 (input past end of file); a read failure gives its error number.
+  // 62 (input past end of file); a line longer than kMaxTextLine is error 14
+  // (out of string space), read no further; a read failure gives its error
+  // number.
   int ReadLine(std::string* line);
 
  private:

@@ -1,7 +1,6 @@
 #include "run/dry_run.h"
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,11 +49,16 @@ std::string SavedPath(const std::string& dir, const std::string& home, const std
   return dir + (shown[0] == '/' ? "" : "/") + shown;
 }
 
+// The most of a board file the preview reads: more than the largest user
+// file (3,275 users of 1,048 bytes) and score file a run accepts, so that a
+// file grown huge since the run read it costs no memory.
+constexpr std::int64_t kMaxPreviewRead = 8 << 20;
+
 std::optional<std::string> ReadWhole(FileSystem& files, std::string_view name) {
   std::unique_ptr<File> file;
   if (files.Open(name, OpenMode::kTextRead, &file) != 0) return std::nullopt;
   std::int64_t length = 0;
-  if (file->Length(&length) != 0) return std::nullopt;
+  if (file->Length(&length) != 0 || length > kMaxPreviewRead) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(length), '\0');
   std::size_t got = 0;
   if (file->ReadAt(0, bytes.data(), bytes.size(), &got) != 0) return std::nullopt;
@@ -191,8 +195,6 @@ std::string OutputSection(OverlayFileSystem& overlay, const std::string& name, c
   return "The " + std::string(what) + " " + shown + " would not be written.\n\n";
 }
 
-std::string Reason(int error) { return std::strerror(error); }
-
 }  // namespace
 
 int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const DryRunOutput& output) {
@@ -241,14 +243,16 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   std::vector<std::string> saved;
   std::string failure;
   if (!dir.empty() && !refused) {
-    if (const int error = MakeHostFolders(dir); error != 0) {
-      failure = "kudo: cannot create " + HostTextForSysop(dir) + ": " + Reason(error) + "\n";
+    HeldFolder saveFolder;
+    std::string why;
+    if (OpenSaveFolder(setup.saveFolder, &saveFolder, &why) != 0) {
+      failure = "kudo: cannot save into " + HostTextForSysop(setup.saveFolder) + ": " + HostTextForSysop(why) + "\n";
     }
     for (const auto& file : overlay.WrittenFiles()) {
       if (!failure.empty()) break;
       const std::string target = SavedPath(dir, home, file.hostPath);
-      if (const int error = WriteHostFileWhole(target, file.bytes); error != 0) {
-        failure = "kudo: cannot save " + HostTextForSysop(target) + ": " + Reason(error) + "\n";
+      if (SaveFileBelow(saveFolder, target.substr(dir.size()), file.bytes, &why) != 0) {
+        failure = "kudo: cannot save " + HostTextForSysop(target) + ": " + HostTextForSysop(why) + "\n";
       } else {
         saved.push_back(Shown(home, file.hostPath));
       }

@@ -10,6 +10,7 @@
 #include "run/run_log.h"
 #include "run/run_state.h"
 #include "standings/crc32.h"
+#include "standings/score_file.h"
 
 namespace kudo {
 
@@ -40,10 +41,14 @@ std::string ReadStart(RunState& state, File& file, const std::string& name, std:
 }
 
 // The digest of the file's bytes up to its length (a file cut short
-// meanwhile ends where the reads do).
-std::uint32_t DigestOf(RunState& state, File& file, const std::string& name) {
+// meanwhile ends where the reads do) into *result; false, with nothing
+// read, for a file longer than any score file.
+bool DigestOf(RunState& state, File& file, const std::string& name, std::uint32_t* result) {
   std::int64_t length = 0;
   CheckFile(state, file.Length(&length), name);
+  // No run stores a longer score file, so its digest is never one recorded:
+  // it is not read through (and the score file refuses it).
+  if (length > kMaxScoreFileLength) return false;
   std::vector<unsigned char> block(kReadBlock);
   std::uint32_t digest = 0;
   for (std::int64_t offset = 0; offset < length;) {
@@ -54,7 +59,8 @@ std::uint32_t DigestOf(RunState& state, File& file, const std::string& name) {
     digest = Crc32(digest, block.data(), got);
     offset += static_cast<std::int64_t>(got);
   }
-  return digest;
+  *result = digest;
+  return true;
 }
 
 // The digest KUDO.DAY records for `day`, or false when it records another
@@ -119,9 +125,10 @@ void StopIfDayAlreadyScored(RunState& state) {
   const std::string scores = state.host.dataPath + "KUDO.DAT";
   std::unique_ptr<File> file;
   if (!OpenExisting(state, scores, &file)) return;
-  const std::uint32_t digest = DigestOf(state, *file, scores);
+  std::uint32_t digest = 0;
+  const bool digested = DigestOf(state, *file, scores, &digest);
   CheckFile(state, file->Close(), scores);
-  if (digest != recorded) return;
+  if (!digested || digest != recorded) return;
 
   ShowAndLog(state, 11, "Yesterday, " + day + ", was already scored - nothing to add");
   ShowAndLog(state, 15, "KUDO.DAT, the bulletin and the failed ratio file are left as they are");

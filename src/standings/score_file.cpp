@@ -60,6 +60,12 @@ void CopyTail(RunState& state, File& from, const std::string& fromName, File& to
               const std::string& toName, std::int64_t offset, std::uint32_t* digest) {
   std::int64_t length = 0;
   CheckFile(state, from.Length(&length), fromName);
+  // It may have grown since it was loaded.
+  if (length > kMaxScoreFileLength) {
+    Raise(state, kBadRecordNumber,
+          fromName + " is " + GroupedNumber(length) + " bytes long; a score file holds at most " +
+              GroupedNumber(kMaxScoreFileLength) + " (" + GroupedNumber(kMaxUserCount) + " users)");
+  }
   std::vector<unsigned char> block;
   while (offset < length) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, kCopyBlock));
@@ -93,6 +99,11 @@ void LoadScoreTable(RunState& state) {
 
   std::int64_t length = 0;
   CheckFile(state, file->Length(&length), name);
+  if (length > kMaxScoreFileLength) {
+    Raise(state, kBadRecordNumber,
+          name + " is " + GroupedNumber(length) + " bytes long; a score file holds at most " +
+              GroupedNumber(kMaxScoreFileLength) + " (" + GroupedNumber(kMaxUserCount) + " users)");
+  }
   if (length != 0) {
     std::vector<unsigned char> records(static_cast<std::size_t>(userCount) * kScoreEntrySize);
     ReadPadded(state, *file, name, 0, records.data(), records.size());

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <cstdint>
+
 namespace kudo {
 
 struct RunState;
+
+// The longest KUDO.DAT a run accepts: the score table fills at most one
+// 65,536-byte block (3,275 users of 20 bytes), so no board writes a longer
+// one. A longer file is refused (error 63) rather than copied byte by byte.
+inline constexpr std::int64_t kMaxScoreFileLength = 65536;
 
 // Loads the totals carried in KUDO.DAT into the score table (site 90).
 void LoadScoreTable(RunState& state);

@@ -48,8 +48,8 @@ class ForeignLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another account";
-    files = MakePosixFileSystem(dir.File("board"), DriveMap{});
     fs::create_directories(dir.File("board/DATA"));
+    files = MakePosixFileSystem(dir.File("board"), DriveMap{});
     WriteHostFile(victim, "root's own");
   }
 
@@ -76,7 +76,9 @@ TEST_F(ForeignLinkTest, ALinkToAnotherOwnersFileIsRefusedWithItsReason) {
   EXPECT_NE(failure.reason.find("symbolic link " + dir.File("board/FAILED.TXT")), std::string::npos)
       << failure.reason;
   EXPECT_NE(failure.reason.find("uid 43210"), std::string::npos) << failure.reason;
-  EXPECT_NE(failure.reason.find(victim + " belongs to root"), std::string::npos) << failure.reason;
+  // Run as root, the refusal says nothing of what lies behind the link.
+  EXPECT_EQ(failure.reason.find(victim), std::string::npos) << failure.reason;
+  EXPECT_EQ(failure.reason.find("belongs to root"), std::string::npos) << failure.reason;
   EXPECT_EQ(ReadHostFile(victim), "root's own");
 
   std::unique_ptr<Replacement> replacement;
@@ -98,7 +100,7 @@ TEST_F(ForeignLinkTest, ADanglingLinkOfAnotherIsNeverCreatedThrough) {
   Link(dir.File("made-by-root"), dir.File("board/DATA/USERFILE.DAT"), kOther);
   EXPECT_EQ(files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &file), kPathFileAccessError);
   EXPECT_FALSE(HostFileExists(dir.File("made-by-root")));
-  EXPECT_NE(files->LastFailure().reason.find("does not exist"), std::string::npos);
+  EXPECT_EQ(files->LastFailure().reason.find("does not exist"), std::string::npos);
 
   // Root's own dangling link is followed: the file is made at its target.
   fs::remove(dir.File("board/DATA/USERFILE.DAT"));

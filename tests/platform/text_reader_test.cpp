@@ -92,23 +92,49 @@ TEST(TextReader, SplitsLinesAtEveryLineEnd) {
   }
 }
 
-TEST(TextReader, ReadsLinesLongerThanABlockInWholeBlocks) {
-  const std::string longLine(200000, 'x');
-  // The CR LF after the first line straddles the first block boundary.
-  const std::string first(65535, 'a');
-  StringFile file(first + "\r\n" + longLine + "\r\nend" + "\x1A" + "junk");
-  EXPECT_EQ(AllLines(file), (std::vector<std::string>{first, longLine, "end"}));
+TEST(TextReader, ReadsLinesAcrossBlocksInWholeBlocks) {
+  // The CR LF after the second line straddles the first block boundary.
+  const std::string first(kMaxTextLine, 'a');
+  const std::string second(65535 - (kMaxTextLine + 2), 'b');
+  const std::string third(kMaxTextLine, 'x');
+  StringFile file(first + "\r\n" + second + "\r\n" + third + "\r\nend" + "\x1A" + "junk");
+  EXPECT_EQ(AllLines(file), (std::vector<std::string>{first, second, third, "end"}));
   for (std::size_t n : file.reads) EXPECT_EQ(n, 65536u);
-  EXPECT_LE(file.reads.size(), 5u);
+  EXPECT_LE(file.reads.size(), 3u);
+}
+
+TEST(TextReader, ALineBeyondTheBoundIsAnErrorReadNoFurther) {
+  struct Case {
+    std::string text;
+    std::size_t blocksRead;  // at most
+  };
+  const Case cases[] = {
+      {std::string(kMaxTextLine + 1, 'a') + "\r\nb", 1},
+      {"ok\r\n" + std::string(kMaxTextLine + 1, 'a'), 1},  // a last line without a line end
+      {std::string(1 << 22, '\0'), 2},                       // 4 MiB without a line end
+  };
+  for (const Case& c : cases) {
+    StringFile file(c.text);
+    TextReader reader(file);
+    std::string line;
+    int rc = 0;
+    while ((rc = reader.ReadLine(&line)) == 0) EXPECT_LE(line.size(), kMaxTextLine);
+    EXPECT_EQ(rc, kOutOfStringSpace);
+    EXPECT_LE(file.reads.size(), c.blocksRead);
+  }
 }
 
 TEST(TextReader, ReportsAReadFailure) {
-  StringFile file(std::string(65536, 'a') + "\r\nb\r\n");
+  std::string text;
+  while (text.size() < 100000) text += "a line\r\n";
+  StringFile file(text);
   file.failFrom = 65536;
   TextReader reader(file);
   std::string line;
   EXPECT_FALSE(reader.AtEnd());
-  EXPECT_EQ(reader.ReadLine(&line), kDeviceIoError);
+  int rc = 0;
+  while ((rc = reader.ReadLine(&line)) == 0) EXPECT_EQ(line, "a line");
+  EXPECT_EQ(rc, kDeviceIoError);
   EXPECT_EQ(reader.ReadLine(&line), kDeviceIoError);
 }
 

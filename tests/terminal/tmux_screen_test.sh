@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # kudo on a real terminal: the sample board run inside an 80x25 tmux pane.
 #
-#   tmux_screen_test.sh KUDO SAMPLE_BOARD
+#   tmux_screen_test.sh KUDO SAMPLE_BOARD HOLD_LIBRARY
 #
 # Checks the screen twice. While the run waits at the message file of the
-# last database (a named pipe here, so that the run holds still with its
-# status lines on the screen): the banner on rows 1 to 6 and the status
+# last database (HOLD_LIBRARY, preloaded, holds its open up until the test
+# lets it go, so that the run holds still with its status lines on the
+# screen): the banner on rows 1 to 6 and the status
 # lines below it with their marks at column 70. After the run: the banner,
 # the closing line, a visible cursor, and a shell whose output scrolls the
 # whole screen again (the banner's first row moves off the top).
@@ -14,8 +15,8 @@
 # when tmux is not installed.
 set -uo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: $0 KUDO SAMPLE_BOARD" >&2
+if [[ $# -ne 3 ]]; then
+  echo "usage: $0 KUDO SAMPLE_BOARD HOLD_LIBRARY" >&2
   exit 2
 fi
 if ! command -v tmux > /dev/null 2>&1; then
@@ -24,6 +25,7 @@ if ! command -v tmux > /dev/null 2>&1; then
 fi
 kudo=$(realpath "$1")
 sample_board=$(realpath "$2")
+hold_library=$(realpath "$3")
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset NO_COLOR TMUX
@@ -124,13 +126,15 @@ if ! "$sample_board" "$board" > /dev/null; then
   echo "FAIL: the sample board could not be written" >&2
   exit 1
 fi
-pipe=$board/MSGS/RETRO.DAT
-rm -f "$pipe" && mkfifo "$pipe" || { echo "FAIL: cannot make $pipe a named pipe" >&2; exit 1; }
+# The last database's message file, empty, and the run held at its open.
+held=$board/MSGS/RETRO.DAT
+: > "$held" || { echo "FAIL: cannot empty $held" >&2; exit 1; }
+release=$work/release
 
 printf 'set -g status off\nset -g history-limit 2000\n' > "$work/tmux.conf"
 status_file=$work/kudo.status
-printf -v pane_command 'cd %q && %q; echo $? > %q; exec env PS1=%q bash --norc --noprofile -i' \
-  "$board" "$kudo" "$status_file" '$ '
+printf -v pane_command 'cd %q && env LD_PRELOAD=%q KUDO_HOLD_OPEN_NAME=RETRO.DAT KUDO_HOLD_OPEN_RELEASE=%q ASAN_OPTIONS=verify_asan_link_order=0 %q; echo $? > %q; exec env PS1=%q bash --norc --noprofile -i' \
+  "$board" "$hold_library" "$release" "$kudo" "$status_file" '$ '
 if ! tmux_ new-session -d -x 80 -y 25 -s kudo "$pane_command"; then
   echo "FAIL: tmux could not start a session" >&2
   exit 1
@@ -166,10 +170,8 @@ heading=$(row_starting "Local Message Bases ")
 
 # --- The end of the run -----------------------------------------------------
 
-# Opening the pipe for writing lets the run's open of it return.
-if ! timeout 10 bash -c ': > "$1"' _ "$pipe"; then
-  fail "the run did not open the last database's message file"
-fi
+# The held open goes on.
+: > "$release"
 if ! wait_for 20 test -f "$status_file"; then
   capture
   show_screen "waiting for the end"

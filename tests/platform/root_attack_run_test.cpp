@@ -1,0 +1,212 @@
+// Whole runs of the built program started as root while the test user, the
+// board's account, attacks it: links it planted, and a process of its own
+// that swaps folders and links in a loop during many runs. A root-only
+// file stays byte for byte as it was, nothing appears in a root-only
+// folder, and a refusal tells nothing of what lies behind the link.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include "support/board_fixture.h"
+#include "support/child_process.h"
+#include "support/test_env.h"
+
+namespace kudo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrecious = "a root-owned file outside the board";
+constexpr int kRuns = 25;
+
+int KudoLines(const std::string& text) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find("kudo:", at)) != std::string::npos; ++at) {
+    if (at == 0 || text[at - 1] == '\n') ++n;
+  }
+  return n;
+}
+
+// A child process that exchanges two entries in a loop, for at most
+// `rounds` exchanges or `cap`, then ends by itself.
+class Swapper {
+ public:
+  Swapper(const std::string& a, const std::string& b, long rounds = 5000000,
+          std::chrono::seconds cap = std::chrono::seconds(60)) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const auto end = std::chrono::steady_clock::now() + cap;
+      for (long i = 0; i < rounds && (i % 1024 != 0 || std::chrono::steady_clock::now() < end); ++i) {
+        renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+      }
+      _exit(0);
+    }
+  }
+  ~Swapper() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class RootAttackRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: only root can give files to the test user";
+    user = getpwnam(kTestUser);
+    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (.ci/run creates it)";
+    kudo = KudoBinary();
+    if (kudo.empty()) GTEST_SKIP() << "KUDO_BINARY is not set (CTest sets it)";
+    ASSERT_EQ(chmod(top.path().c_str(), 0755), 0);
+    fs::create_directories(rootOnly);
+    ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
+    WriteHostFile(victim, kPrecious);
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+  }
+
+  // A board in the running part of a contest whose outputs KUDO.CFG names
+  // by lines 8 and 9.
+  void WriteBoardAt(const std::string& folder, const std::string& bulletin = "BULL\\KUDO.BUL",
+                    const std::string& failed = "BULL\\FAILED.TXT") {
+    fs::create_directories(folder + "/BULL");
+    Board board;
+    board.kudoCfg = std::vector<std::string>{"10", "Bytes", "0", "0", "0", "01-01-2000", "12-31-2099",
+                                             bulletin, failed, "Y", "N", "NOTHING"};
+    board.kudoDat = std::vector<ScoreSpec>{ScoreSpec{1, 50, 2, 0, 800}};
+    WriteBoard(board, folder);
+  }
+
+  void Give(const std::string& path) {
+    ASSERT_EQ(lchown(path.c_str(), user->pw_uid, user->pw_gid), 0) << path;
+  }
+  void GiveTree(const std::string& folder) {
+    Give(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) Give(entry.path());
+  }
+  void PlantLink(const std::string& target, const std::string& at) {
+    fs::remove(at);
+    fs::create_symlink(target, at);
+    Give(at);
+  }
+
+  ProgramResult RunKudo(const std::string& folder, std::vector<std::string> environment = {}) {
+    environment.push_back("TZ=UTC");
+    ProgramResult run = RunProgram({kudo}, folder, ProgramOptions{environment, false, std::chrono::seconds(60)});
+    ++(run.status == 0 ? completed : stopped);
+    return run;
+  }
+
+  void TearDown() override {
+    if (completed + stopped > 1) {
+      std::cout << "[ runs: " << completed << " completed, " << stopped << " stopped ]" << std::endl;
+    }
+  }
+
+  // The victim as it was, and nothing new in the root-only folder.
+  void ExpectUntouched() {
+    EXPECT_EQ(ReadHostFile(victim), kPrecious);
+    struct stat st;
+    ASSERT_EQ(stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, 0u);
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(rootOnly)) {
+      (void)entry;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "something was made in " << rootOnly;
+  }
+
+  TempDir top;
+  int completed = 0, stopped = 0;
+  const passwd* user = nullptr;
+  std::string kudo;
+  const std::string home = top.File("board");
+  const std::string rootOnly = top.File("rootonly");
+  const std::string victim = rootOnly + "/victim";
+};
+
+// The test user's link at the failed ratio info file, to a root-only file
+// or to a name in a root-only folder: refused, and the refusal names the
+// link alone.
+TEST_F(RootAttackRunTest, ARefusedLinkIsNamedWithoutWhatLiesBehindIt) {
+  for (const std::string& target : {victim, rootOnly + "/absent"}) {
+    SCOPED_TRACE(target);
+    fs::remove_all(home);
+    WriteBoardAt(home);
+    PlantLink(target, home + "/BULL/FAILED.TXT");
+    const ProgramResult run = RunKudo(home);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(KudoLines(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.find(rootOnly), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("belongs to root"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("does not exist"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find(rootOnly), std::string::npos) << run.out;
+    ExpectUntouched();
+  }
+}
+
+// Root's own link at the bulletin and the test user's link to the victim
+// trade places in a loop during many runs.
+TEST_F(RootAttackRunTest, ALinkSwappedInALoopNeverLeadsRootToTheVictim) {
+  WriteBoardAt(home);
+  GiveTree(home + "/BULL");
+  fs::create_directories(top.File("shown"));
+  WriteHostFile(top.File("shown/KUDO.BUL"), "old standings");
+  fs::create_symlink(top.File("shown/KUDO.BUL"), home + "/BULL/KUDO.BUL");
+  PlantLink(victim, home + "/BULL/PLANTED");
+  Swapper swapper(home + "/BULL/KUDO.BUL", home + "/BULL/PLANTED");
+  for (int i = 0; i < kRuns; ++i) {
+    const ProgramResult run = RunKudo(home);
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
+  }
+  ExpectUntouched();
+}
+
+// The home's path and the test user's other board, whose bulletin is the
+// victim, trade places in a loop while runs start there.
+TEST_F(RootAttackRunTest, AHomeSwappedInALoopNeverLeadsRootElsewhere) {
+  const std::string parent = top.File("boards");
+  WriteBoardAt(parent + "/board");
+  WriteBoardAt(parent + "/other", victim, rootOnly + "/failed");
+  GiveTree(parent);
+  Swapper swapper(parent + "/board", parent + "/other");
+  for (int i = 0; i < kRuns; ++i) {
+    const ProgramResult run = RunKudo(parent + "/board");
+    EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 127) << run.out << run.err;
+  }
+  ExpectUntouched();
+}
+
+// The folder a drive letter stands for and the test user's link to the
+// root-only folder trade places in a loop during many runs.
+TEST_F(RootAttackRunTest, ADriveFolderSwappedInALoopNeverLeadsRootElsewhere) {
+  WriteBoardAt(home, "D:\\KUDO.BUL", "D:\\FAILED.TXT");
+  const std::string drives = top.File("drives");
+  fs::create_directories(drives + "/d");
+  Give(drives);
+  PlantLink(rootOnly, drives + "/planted");
+  Swapper swapper(drives + "/d", drives + "/planted");
+  for (int i = 0; i < kRuns; ++i) {
+    const ProgramResult run = RunKudo(home, {"KUDO_DRIVE_D=" + drives + "/d"});
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
+  }
+  ExpectUntouched();
+}
+
+}  // namespace
+}  // namespace kudo::test
