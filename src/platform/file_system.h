@@ -43,6 +43,11 @@ class Replacement : public File {
   // the file system had to write in place; see FileSystem::Replace).
   // Called at most once.
   virtual int Commit() = 0;
+  // True when the bytes go straight into the file (a file with several
+  // names, a device, a folder where no scratch file may be made): the file
+  // changes with each write, so a caller that wants the old bytes kept
+  // until its last step writes nothing here before it.
+  virtual bool WritesInPlace() const { return false; }
 };
 
 enum class OpenMode {

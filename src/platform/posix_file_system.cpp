@@ -260,6 +260,7 @@ class InPlaceReplacement final : public Replacement {
     file_.reset();
     return rc;
   }
+  bool WritesInPlace() const override { return true; }
 
  private:
   std::unique_ptr<PosixFile> file_;

@@ -14,6 +14,7 @@
 #include "scoring/database_selection.h"
 #include "scoring/post_scan.h"
 #include "standings/score_entry.h"
+#include "standings/failed_ratio_info.h"
 #include "standings/score_file.h"
 #include "standings/standings_stage.h"
 
@@ -112,8 +113,11 @@ int Run(Env& env, const RunOptions& options) {
   } catch (const RunStop& stop) {
     status = stop.exitStatus;
     if (status == 0) {
-      // The contest phase ended the run: its log lines must still be written.
+      // The contest phase ended the run: the failed ratio info file, open
+      // by then, is left empty, and the log lines must still be written.
+      // (A day already scored stops before that file is opened.)
       try {
+        EmptyFailedRatioInfo(state);
         FlushLog(state);
       } catch (const KudoError& error) {
         Report(state, error);

@@ -12,6 +12,7 @@
 #include "config/user_record.h"
 #include "platform/env.h"
 #include "platform/file_system.h"
+#include "platform/memory_file.h"
 #include "platform/text_reader.h"
 #include "run/run_options.h"
 #include "scoring/message_header.h"
@@ -32,12 +33,23 @@ struct Channels {
   std::string oneName;              // the DOS name of the file on channel 1
   std::unique_ptr<Replacement> bulletin;  // 2, until it replaces the old bulletin
   std::unique_ptr<File> scoreFile;  // 3
-  std::unique_ptr<File> failedRatio;  // 13
+  std::unique_ptr<Replacement> failedRatio;  // 13, until it replaces the old file
   std::unique_ptr<File> userFile;     // 14
   std::unique_ptr<File> log;          // 15
   std::unique_ptr<TextWriter> logWriter;
   std::unique_ptr<TextWriter> failedRatioWriter;
   std::unique_ptr<TextWriter> bulletinWriter;
+
+  // The day's outputs, each written whole in memory (or in its scratch
+  // file) before any of them is put in place (standings/day_outputs.h).
+  MemoryFile bulletinText;
+  MemoryFile failedRatioText;
+  std::unique_ptr<Replacement> scores;  // KUDO.DAT
+  std::string scoreBytes;
+  std::unique_ptr<Replacement> dayRecord;  // KUDO.DAY
+  std::string dayRecordBytes;
+  std::unique_ptr<Replacement> previousScores;  // KUDO.PRV; none where it cannot be made
+  std::string previousScoresBytes;
 };
 
 // Everything the stages share. One per run; stages are plain functions
@@ -54,6 +66,15 @@ struct RunState {
   std::vector<DatabaseEntry> databases;  // entries 0..databaseCount; 0 unused
   ContestSettings settings;
   std::int16_t finalStandings = 0;
+
+  // Where the day's totals start from: KUDO.DAT, or, scoring a recorded
+  // day again, the totals kept in KUDO.PRV from this offset; none on the
+  // first contest day. The bytes the load read, the file's whole content
+  // past the offset, are kept for the new KUDO.DAT's tail and KUDO.PRV.
+  std::string scoreSource;  // empty: KUDO.DAT
+  std::int64_t scoreSourceOffset = 0;
+  bool startFromZero = false;
+  std::string scoreBase;
 
   std::vector<ScoreEntry> scoreTable;                    // 0..userCount
   std::vector<std::array<std::int16_t, 3>> penaltyFlags;  // [user][kind]

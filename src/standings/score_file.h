@@ -6,7 +6,8 @@ struct RunState;
 
 // Loads the totals carried in KUDO.DAT into the score table (site 90).
 void LoadScoreTable(RunState& state);
-// Recomputes every ALP and writes entries 1..n back to KUDO.DAT (site 100).
+// Recomputes every ALP and prepares the new KUDO.DAT (entries 1..n, then
+// the old file's bytes past them) and the record of the day (site 100).
 void UpdateScoreFile(RunState& state);
 
 }  // namespace kudo

@@ -5,6 +5,7 @@
 #include "run/errors.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
+#include "standings/day_outputs.h"
 #include "standings/failed_ratio_info.h"
 #include "standings/ranking.h"
 #include "standings/score_file.h"
@@ -59,6 +60,7 @@ void RunStandingsStage(RunState& state) {
 
   WriteFailedRatioInfo(state);
   WriteStandingsBulletin(state);
+  PutDayOutputsInPlace(state);
 }
 
 }  // namespace kudo

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -165,10 +166,11 @@ std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, 
     return op.openOrdinal == 1 ? Expected{n} : test::kLogSite;
   }
   if (n == "DATA\\NET.1") return Expected{n};
-  if (n == "FAILED.TXT") {
-    // Created by the settings stage (90), written by the standings (100).
-    return op.kind == FileOp::kOpen ? test::kSettingsSite : test::kLogSite;
-  }
+  // The failed ratio info file is checked, and its scratch file created,
+  // by the settings stage (90); the scratch file is written and put in
+  // place by the standings (100).
+  if (n == "FAILED.TXT") return test::kSettingsSite;
+  if (n == "FAILED.TXT$") return op.kind == FileOp::kOpen ? test::kSettingsSite : test::kLogSite;
   if (n == "DATA\\KUDO.DAT") {
     // Loaded (90), then opened again and copied by the update (100).
     return op.openOrdinal == 1 ? test::kSettingsSite : test::kLogSite;
@@ -179,7 +181,9 @@ std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, 
   // The record of the day scored: looked for by the settings stage (90),
   // written anew by the update (100) just before KUDO.DAT is renamed.
   if (n == "DATA\\KUDO.DAY") return test::kSettingsSite;
-  if (n == "DATA\\KUDO.DA$") return test::kLogSite;
+  if (n == "DATA\\KUDO.DA$" || n == "DATA\\KUDO.PR$") return test::kLogSite;
+  // The totals before the recorded day, read by the settings stage (90).
+  if (n == "DATA\\KUDO.PRV") return test::kSettingsSite;
   if (IsMessageFile(n)) return test::kScanSite;
   return std::nullopt;
 }
@@ -193,6 +197,7 @@ struct Reference {
     test::BoardRun run(board);
     oldScores = run.File("DATA/KUDO.DAT");
     oldBulletin = run.File("BULLETIN.TXT");
+    oldFailed = run.File("FAILED.TXT");
     RecordingFileSystem recorder(*run.files);
     test::FaultyFileSystem counter(recorder);
     status = run.Run(counter);
@@ -200,6 +205,7 @@ struct Reference {
     newScores = run.File("DATA/KUDO.DAT");
     newBulletin = run.File("BULLETIN.TXT");
     newDay = run.File("DATA/KUDO.DAY");
+    newFailed = run.File("FAILED.TXT");
     for (const auto& [path, bytes] : run.Files()) leftBehind.insert(path);
     ops = recorder.ops;
     for (const FileOp kind : kKinds) counted += counter.Count(kind);
@@ -207,6 +213,7 @@ struct Reference {
       if (ops[i].name == "KUDO.LOG" && ops[i].kind == FileOp::kWrite) lastLogWrite = i;
       if (ops[i].kind == FileOp::kRename && ops[i].name == "DATA\\KUDO.TMP") scoresRenamed = i;
       if (ops[i].kind == FileOp::kRename && ops[i].name == "BULLETIN.TXT$") bulletinRenamed = i;
+      if (ops[i].kind == FileOp::kRename && ops[i].name == "FAILED.TXT$") failedRenamed = i;
       if (ops[i].kind == FileOp::kRename && ops[i].name == "DATA\\KUDO.DA$") dayRenamed = i;
     }
   }
@@ -214,11 +221,11 @@ struct Reference {
   const test::Board board = test::SweepBoard();
   int status = -1;
   std::string screen;
-  std::string oldScores, oldBulletin, newScores, newBulletin, newDay;
+  std::string oldScores, oldBulletin, oldFailed, newScores, newBulletin, newDay, newFailed;
   std::set<std::string> leftBehind;
   std::vector<Op> ops;
   long counted = 0;
-  std::size_t lastLogWrite = 0, scoresRenamed = 0, bulletinRenamed = 0, dayRenamed = 0;
+  std::size_t lastLogWrite = 0, scoresRenamed = 0, bulletinRenamed = 0, failedRenamed = 0, dayRenamed = 0;
 };
 
 const Reference& TheReference() {
@@ -236,6 +243,10 @@ long Sweep(const Choose& chosen) {
   EXPECT_EQ(static_cast<long>(ref.ops.size()), ref.counted);
   EXPECT_NE(ref.newScores, ref.oldScores);
   EXPECT_NE(ref.newBulletin, ref.oldBulletin);
+  EXPECT_NE(ref.newFailed, ref.oldFailed);
+  // The standings files go in place first, the record next, KUDO.DAT last.
+  EXPECT_LT(ref.bulletinRenamed, ref.dayRenamed);
+  EXPECT_LT(ref.failedRenamed, ref.dayRenamed);
   // The record beyond the users is kept.
   EXPECT_EQ(ref.newScores.substr(60), ref.oldScores.substr(60));
   EXPECT_NE(ref.scoresRenamed, 0u);
@@ -279,6 +290,7 @@ long Sweep(const Choose& chosen) {
       // bulletin.
       EXPECT_EQ(run.File("DATA/KUDO.DAT"), at > ref.scoresRenamed ? ref.newScores : ref.oldScores);
       EXPECT_EQ(run.File("BULLETIN.TXT"), at > ref.bulletinRenamed ? ref.newBulletin : ref.oldBulletin);
+      EXPECT_EQ(run.File("FAILED.TXT"), at > ref.failedRenamed ? ref.newFailed : ref.oldFailed);
       // The board keeps no record of a scored day before the run.
       if (at > ref.dayRenamed) {
         EXPECT_EQ(run.File("DATA/KUDO.DAY"), ref.newDay);
@@ -292,6 +304,8 @@ long Sweep(const Choose& chosen) {
       EXPECT_EQ(run.Run(), 0) << run.Screen();
       EXPECT_EQ(run.File("DATA/KUDO.DAT"), ref.newScores) << "the day lost or counted twice";
       EXPECT_EQ(run.File("DATA/KUDO.DAY"), ref.newDay);
+      EXPECT_EQ(run.File("BULLETIN.TXT"), ref.newBulletin);
+      EXPECT_EQ(run.File("FAILED.TXT"), ref.newFailed);
     }
     perKind += std::string(perKind.empty() ? "" : ", ") + KindName(kind) + " " + std::to_string(ofKind);
   }
@@ -316,22 +330,33 @@ TEST(FaultSweep, ClosingTheFilesAtTheEndIsReportedToo) {
   RecordProperty("fault_points_swept", static_cast<int>(swept));
 }
 
-// The one failure the first contest day absorbs: deleting the old score
-// file. The run goes on without a word, and the load finds the file as the
-// failed deletion left it.
-TEST(FaultSweep, FirstDayDeletionFailureIsIgnored) {
+// The first contest day drops the old totals only by putting the new
+// KUDO.DAT in place: a failing run keeps them, and a KUDO.DAT that is a
+// link stays a link, the file behind it replaced.
+TEST(FaultSweep, TheFirstDayReplacesTheOldTotalsInPlaceOfDeletingThem) {
   test::Board board = test::SweepBoard();
-  test::BoardRun run(board, "01-02-1996");
-  test::FaultyFileSystem faulty(*run.files);
-  faulty.FailAt(FileOp::kRemove, 1, kDeviceIoError);
-  EXPECT_EQ(run.Run(faulty), 0) << run.Screen();
-  ASSERT_TRUE(faulty.Fired());
-  EXPECT_EQ(faulty.FailedName(), "DATA\\KUDO.DAT");
-  EXPECT_NE(run.File("KUDO.LOG").find("First Day Of Contest - Deleting old KUDO.DAT file"),
+  (*board.kudoCfg)[5] = "06-14-1996";
+  {
+    test::BoardRun run(board);
+    const std::string old = run.File("DATA/KUDO.DAT");
+    test::FaultyFileSystem faulty(*run.files);
+    faulty.FailAt(FileOp::kRename, 5, kDeviceIoError);
+    EXPECT_EQ(run.Run(faulty), 1) << run.Screen();
+    ASSERT_EQ(faulty.FailedName(), "DATA\\KUDO.TMP");
+    EXPECT_EQ(run.File("DATA/KUDO.DAT"), old);
+  }
+  test::BoardRun linked(board);
+  test::BoardRun plain(board);
+  std::filesystem::rename(linked.dir.File("DATA/KUDO.DAT"), linked.dir.File("KEPT.DAT"));
+  std::filesystem::create_symlink("../KEPT.DAT", linked.dir.File("DATA/KUDO.DAT"));
+  ASSERT_EQ(linked.Run(), 0) << linked.Screen();
+  ASSERT_EQ(plain.Run(), 0) << plain.Screen();
+  EXPECT_TRUE(std::filesystem::is_symlink(linked.dir.File("DATA/KUDO.DAT")));
+  EXPECT_EQ(linked.File("KEPT.DAT"), plain.File("DATA/KUDO.DAT"));
+  // The three users' totals from zero; nothing of the old file is kept.
+  EXPECT_EQ(plain.File("DATA/KUDO.DAT").size(), 60u);
+  EXPECT_NE(linked.File("KUDO.LOG").find("First Day Of Contest - Deleting old KUDO.DAT file"),
             std::string::npos);
-  const std::string screen = run.Screen();
-  EXPECT_EQ(screen.find("Device I/O error"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("*** Done! ***"), std::string::npos) << screen;
 }
 
 }  // namespace

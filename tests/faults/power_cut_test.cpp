@@ -26,6 +26,7 @@ namespace {
 constexpr const char* kScores = "/board/DATA/KUDO.DAT";
 constexpr const char* kDayRecord = "/board/DATA/KUDO.DAY";
 constexpr const char* kBulletin = "/board/BULLETIN.TXT";
+constexpr const char* kFailed = "/board/FAILED.TXT";
 
 // A board as files and folders, laid into a fresh memory file system for
 // every run.
@@ -68,7 +69,6 @@ struct Phase {
   const char* what;
   test::Board board;
   std::string today;
-  bool clearsTotals = false;  // the first day deletes the old totals before it scores
 };
 
 std::vector<Phase> Phases() {
@@ -76,7 +76,7 @@ std::vector<Phase> Phases() {
   phases.push_back({"running day", test::SweepBoard(), "06-15-1996"});
   test::Board first = test::SweepBoard();
   (*first.kudoCfg)[5] = "06-14-1996";
-  phases.push_back({"first day", first, "06-15-1996", true});
+  phases.push_back({"first day", first, "06-15-1996"});
   test::Board final = test::SweepBoard();
   (*final.kudoCfg)[6] = "06-14-1996";
   phases.push_back({"final day", final, "06-15-1996"});
@@ -101,10 +101,13 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
     const std::optional<std::string> oldBulletin = FileOf(*image.Lay(), kBulletin);
     const std::optional<std::string> newBulletin = FileOf(*reference, kBulletin);
     const std::optional<std::string> newDayRecord = FileOf(*reference, kDayRecord);
+    const std::optional<std::string> oldFailed = FileOf(*image.Lay(), kFailed);
+    const std::optional<std::string> newFailed = FileOf(*reference, kFailed);
+    ASSERT_NE(newFailed, oldFailed);
     ASSERT_NE(newScores, oldScores);
     ASSERT_NE(newBulletin, oldBulletin);
     // What the run stores must be on stable storage when it ends.
-    for (const char* path : {kScores, kBulletin, kDayRecord}) {
+    for (const char* path : {kScores, kBulletin, kDayRecord, kFailed}) {
       const auto durable = reference->DurableFiles();
       const auto it = durable.find(path);
       EXPECT_EQ(it == durable.end() ? std::nullopt : std::optional<std::string>(it->second), FileOf(*reference, path))
@@ -126,34 +129,27 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
 
       const std::optional<std::string> scores = FileOf(*survived, kScores);
       const std::optional<std::string> bulletin = FileOf(*survived, kBulletin);
+      const std::optional<std::string> failed = FileOf(*survived, kFailed);
       const std::optional<std::string> dayRecord = FileOf(*survived, kDayRecord);
-      // No totals at all is the first day's own state between its clearing
-      // and its scoring.
-      const bool cleared = phase.clearsTotals && (!scores || scores->empty());
-      EXPECT_TRUE(scores == oldScores || scores == newScores || cleared) << "KUDO.DAT torn";
+      EXPECT_TRUE(scores == oldScores || scores == newScores) << "KUDO.DAT torn";
       EXPECT_TRUE(bulletin == oldBulletin || bulletin == newBulletin) << "bulletin torn";
+      EXPECT_TRUE(failed == oldFailed || failed == newFailed) << "failed ratio file torn";
       // The record of the scored day is absent before the first run that
-      // keeps one, and is written before KUDO.DAT takes its place: new
-      // totals never stand beside an old (or no) record.
+      // keeps one, and goes in place before KUDO.DAT: new totals never
+      // stand beside an old (or no) record, nor beside old standings.
       EXPECT_TRUE(!dayRecord || dayRecord == newDayRecord) << "KUDO.DAY torn";
-      if (newDayRecord && scores == newScores) {
+      if (scores == newScores) {
         EXPECT_EQ(dayRecord, newDayRecord) << "new totals without the record of their day";
-      }
-      // The bulletin is published after the totals are stored.
-      if (bulletin == newBulletin) {
-        EXPECT_EQ(scores, newScores);
+        EXPECT_EQ(bulletin, newBulletin) << "new totals beside the old bulletin";
+        EXPECT_EQ(failed, newFailed) << "new totals beside the old failed ratio file";
       }
 
-      // Without the record of the scored day (a build that keeps none), a
-      // second run on totals already new scores the day again: nothing to
-      // check there.
-      if (!newDayRecord && scores == newScores) continue;
-      const bool scored = scores != newScores;
+      // One more run completes the day exactly once.
       EXPECT_EQ(RunOn(*survived, phase.today), 0);
       EXPECT_EQ(FileOf(*survived, kScores), newScores) << "the day lost or counted twice";
-      if (scored) {
-        EXPECT_EQ(FileOf(*survived, kBulletin), newBulletin);
-      }
+      EXPECT_EQ(FileOf(*survived, kBulletin), newBulletin);
+      EXPECT_EQ(FileOf(*survived, kFailed), newFailed);
+      EXPECT_EQ(FileOf(*survived, kDayRecord), newDayRecord);
     }
     perPhase += std::string(perPhase.empty() ? "" : ", ") + phase.what + " " + std::to_string(operations);
   }

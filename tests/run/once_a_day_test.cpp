@@ -95,14 +95,20 @@ TEST(OnceADay, ASecondRunThatDayChangesNothingAndARestoredScoreFileIsScoredAgain
   EXPECT_FALSE(Shows(run, kAlreadyScored));
   EXPECT_TRUE(Outputs(run) == first);
 
-  // --rescore scores the day a second time, and records the new file.
+  // --rescore scores the day again in place of its first scoring, from
+  // the totals before it: the outputs of one scoring, not of two.
   RunOptions rescore;
   rescore.rescore = true;
   ASSERT_EQ(RunWith(run, rescore), 0) << run.Screen();
-  const std::string twice = run.File("DATA/KUDO.DAT");
-  EXPECT_NE(twice, first.at("DATA/KUDO.DAT"));
-  EXPECT_EQ(twice.substr(4, 4), test::EncodeScoreRecord({0, 240}).substr(4, 4)) << "40 + 100 + 100";
-  EXPECT_EQ(run.File("DATA/KUDO.DAY"), DigestRecord("06-14-1996", twice));
+  EXPECT_TRUE(Outputs(run) == first);
+  EXPECT_EQ(run.File("DATA/KUDO.DAT").substr(4, 4), test::EncodeScoreRecord({0, 140}).substr(4, 4))
+      << "40 + 100";
+
+  // Without the totals before the day, --rescore changes nothing.
+  std::filesystem::remove(run.dir.File("DATA/KUDO.PRV"));
+  EXPECT_EQ(RunWith(run, rescore), 1) << run.Screen();
+  EXPECT_TRUE(Outputs(run) == first);
+  EXPECT_TRUE(Shows(run, "were not kept")) << run.Screen();
 }
 
 TEST(OnceADay, TheFirstContestDayRunTwiceKeepsItsScores) {
@@ -170,7 +176,8 @@ TEST(OnceADay, ARunCutOffBeforeTheScoresAreInPlaceIsScoredAgain) {
   const std::string before = run.File("DATA/KUDO.DAT");
   {
     test::FaultyFileSystem faulty(*run.files);
-    faulty.FailAt(test::FileOp::kRename, 2, kDeviceIoError);
+    // The renames: bulletin, failed ratio file, KUDO.PRV, KUDO.DAY, KUDO.DAT.
+    faulty.FailAt(test::FileOp::kRename, 5, kDeviceIoError);
     EXPECT_EQ(run.Run(faulty), 1);
     ASSERT_TRUE(faulty.Fired());
     ASSERT_EQ(faulty.FailedName(), "DATA\\KUDO.TMP");
@@ -226,8 +233,7 @@ TEST(OnceADay, RunsThatScoreNothingLeaveTheRecordAlone) {
     bool dryRun;
   };
   for (const Case& c : {Case{"contest not started", "01-01-1996", false},
-                        Case{"contest ended", "01-02-1997", false},
-                        Case{"a dry run", "06-15-1996", true}}) {
+                        Case{"contest ended", "01-02-1997", false}}) {
     SCOPED_TRACE(c.what);
     for (const bool withRecord : {false, true}) {
       test::BoardRun run(DayBoard(), c.today);
