@@ -153,8 +153,11 @@ void LoadContestSettings(RunState& state) {
   state.env.console.SetStatusWindow();
   WriteLog(state, "2");
 
-  // A day already scored ends the run here, before anything is changed.
+  // A day already scored ends the run here, before anything is changed;
+  // its lines go after the log of the run that scored it. A run that goes
+  // on replaces the log.
   CheckDayRecord(state);
+  OpenRunLog(state, true);
 
   // The failed ratio info file is replaced with the day's other outputs;
   // one that cannot be replaced stops the run here.

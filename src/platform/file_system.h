@@ -58,7 +58,10 @@ enum class OpenMode {
   // As kOutput, but the file is emptied only after an exclusive advisory
   // lock on it is taken; the lock is held until the file is closed and is
   // released by the system if the process dies. When another process holds
-  // it, the open fails with error 55 and the file is left as it was.
+  // it, the open fails with error 55 and the file is left as it was. Only a
+  // regular file is locked (a lock on a device would be shared with every
+  // other user of it), and only once its name still leads to it after the
+  // lock is taken (else the open is tried again).
   kLockedOutput,
 };
 

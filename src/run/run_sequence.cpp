@@ -63,6 +63,8 @@ void RunStages(RunState& state) {
     SiteScope startup(state, 50);
     LoadHostConfiguration(state);
   }
+  // Before anything of the board is read that a second run would change.
+  LockBoard(state);
   LoadContestSettings(state);
 
   AllocateUserTables(state);
@@ -109,23 +111,34 @@ int Run(Env& env, const RunOptions& options) {
     RunStages(state);
   } catch (const KudoError& error) {
     Report(state, error);
+    // A run that fails before it knows whether it scores adds its lines
+    // after the log it found.
+    try {
+      FlushLog(state);
+    } catch (const KudoError&) {
+      // The failure is reported already; a log that cannot take it is lost.
+    }
     status = 1;
   } catch (const RunStop& stop) {
     status = stop.exitStatus;
-    if (status == 0) {
-      // The contest phase ended the run: the failed ratio info file, open
-      // by then, is left empty, and the log lines must still be written.
-      // (A day already scored stops before that file is opened.)
-      try {
-        EmptyFailedRatioInfo(state);
-        FlushLog(state);
-      } catch (const KudoError& error) {
-        Report(state, error);
-        status = 1;
-      }
+    // The contest phase ended the run: the failed ratio info file, open by
+    // then, is left empty. (A day already scored, or one before the
+    // recorded day, stops before that file is opened; a busy board keeps
+    // no log lines at all.) The log lines must still be written.
+    try {
+      if (status == 0) EmptyFailedRatioInfo(state);
+      FlushLog(state);
+    } catch (const KudoError& error) {
+      Report(state, error);
+      status = 1;
     }
   } catch (const std::bad_alloc&) {
     Report(state, KudoError{kOutOfMemory, state.site, "the system did not give the run the memory it needed"});
+    try {
+      FlushLog(state);
+    } catch (const KudoError&) {
+      // As above.
+    }
     status = 1;
   }
   CloseAllChannels(state);

@@ -47,6 +47,7 @@ int CloseAllChannels(RunState& state, FileFailure* firstFailure, bool keepLog) {
   CloseChannel(state, channels.previousScores, data + "KUDO.PRV", &firstError, firstFailure);
   CloseChannel(state, channels.userFile, data + "USERFILE.DAT", &firstError, firstFailure);
   if (!keepLog) CloseChannel(state, channels.log, "KUDO.LOG", &firstError, firstFailure);
+  if (!keepLog) CloseChannel(state, channels.lock, data + "KUDO.LCK", &firstError, firstFailure);
   return firstError;
 }
 

@@ -35,7 +35,9 @@ struct Channels {
   std::unique_ptr<File> scoreFile;  // 3
   std::unique_ptr<Replacement> failedRatio;  // 13, until it replaces the old file
   std::unique_ptr<File> userFile;     // 14
-  std::unique_ptr<File> log;          // 15
+  std::unique_ptr<File> log;          // 15, once the run knows whether it scores
+  MemoryFile logBuffer;               // the log's lines until then
+  std::unique_ptr<File> lock;         // KUDO.LCK, locked for the whole run
   std::unique_ptr<TextWriter> logWriter;
   std::unique_ptr<TextWriter> failedRatioWriter;
   std::unique_ptr<TextWriter> bulletinWriter;

@@ -166,6 +166,8 @@ std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, 
     return op.openOrdinal == 1 ? Expected{n} : test::kLogSite;
   }
   if (n == "DATA\\NET.1") return Expected{n};
+  // The board's lock, taken right after the host files are read.
+  if (n == "DATA\\KUDO.LCK") return test::kLogSite;
   // The failed ratio info file is checked, and its scratch file created,
   // by the settings stage (90); the scratch file is written and put in
   // place by the standings (100).

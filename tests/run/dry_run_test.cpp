@@ -122,6 +122,13 @@ std::vector<PhaseCase> PhaseCases() {
   return cases;
 }
 
+// The board's lock file, which the real run makes and a dry run, taking no
+// lock, does not: it is no output of the day.
+template <typename Files>
+void WithoutTheLock(Files* written) {
+  for (const char* lock : {"DATA/KUDO.LCK", "data/KUDO.LCK"}) written->erase(lock);
+}
+
 struct InProcessRun {
   explicit InProcessRun(const std::string& today) { clock.today = today; }
   ScreenModel screen;
@@ -142,6 +149,7 @@ TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
     ASSERT_EQ(kudo::Run(realEnv), c.status);
     Changes changes = Between(original, FilesBelow(real.path()));
     changes.written = Comparable(changes.written, real.path());
+    WithoutTheLock(&changes.written);
     EXPECT_EQ(changes.written.count("KUDO.LOG"), 1u);
     if (c.status == 0) {
       EXPECT_EQ(changes.written.count("DATA/KUDO.DAT") + changes.written.count("data/KUDO.DAT"), 1u);
@@ -308,6 +316,7 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
     ASSERT_EQ(realRun.status, c.status);
     Changes changes = Between(original, FilesBelow(real.path()));
     changes.written = Comparable(changes.written, real.path());
+    WithoutTheLock(&changes.written);
 
     const auto before = test::SnapshotTree(dry.path());
     const std::string saved = scratch.File("saved");

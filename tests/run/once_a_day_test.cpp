@@ -74,7 +74,9 @@ TEST(OnceADay, ASecondRunThatDayChangesNothingAndARestoredScoreFileIsScoredAgain
   EXPECT_NE(first.at("FAILED.TXT"), "0\r\n") << "user 2 is docked";
   EXPECT_EQ(first.at("DATA/KUDO.DAY"), DigestRecord("06-14-1996", first.at("DATA/KUDO.DAT")));
 
-  // The second run: shown and logged, exit status 0, every output as it was.
+  // The second run: shown and logged, exit status 0, every output as it
+  // was, and its lines after the log of the run that scored the day.
+  const std::string scoringLog = run.File("KUDO.LOG");
   std::map<std::string, std::int64_t> times;
   for (const std::string& name : kOutputs) times[name] = ModifiedAt(run, name);
   ASSERT_EQ(run.Run(), 0) << run.Screen();
@@ -86,7 +88,9 @@ TEST(OnceADay, ASecondRunThatDayChangesNothingAndARestoredScoreFileIsScoredAgain
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 3], kAlreadyScored);
   EXPECT_EQ(log.back(), "Run KUDO with --rescore to score the day again");
-  EXPECT_EQ(run.File("KUDO.LOG").find("Creating Score Bulletin"), std::string::npos);
+  const std::string both = run.File("KUDO.LOG");
+  EXPECT_EQ(both.substr(0, scoringLog.size()), scoringLog);
+  EXPECT_EQ(both.find("Creating Score Bulletin", scoringLog.size()), std::string::npos);
 
   // A KUDO.DAT put back from a copy has another digest: the day is scored
   // again, exactly as the first time.
@@ -121,7 +125,8 @@ TEST(OnceADay, TheFirstContestDayRunTwiceKeepsItsScores) {
 
   ASSERT_EQ(run.Run(), 0) << run.Screen();
   EXPECT_TRUE(Shows(run, kAlreadyScored)) << run.Screen();
-  EXPECT_EQ(run.File("KUDO.LOG").find("First Day Of Contest"), std::string::npos);
+  const std::string log = run.File("KUDO.LOG");
+  EXPECT_EQ(log.find("First Day Of Contest", log.find(kAlreadyScored)), std::string::npos);
   EXPECT_TRUE(Outputs(run) == first);
 }
 

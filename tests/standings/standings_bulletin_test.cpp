@@ -96,6 +96,7 @@ class BulletinRun {
     test::WriteHostFile(t.dir.File("DATA/USERFILE.DAT"), users);
     EXPECT_EQ(t.files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &state().channels.one), 0);
     WriteLog(state(), "1");
+    OpenRunLog(state(), true);
 
     const auto n = static_cast<std::int32_t>(scorers.size());
     state().scoreTable.assign(scorers.size() + 1, ScoreEntry{});
