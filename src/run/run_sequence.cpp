@@ -1,6 +1,9 @@
 #include "run/run_sequence.h"
 
+#include <cmath>
+#include <cstdio>
 #include <new>
+#include <string>
 
 #include "calendar/contest_phase.h"
 #include "config/contest_settings.h"
@@ -33,6 +36,32 @@ void AllocateUserTables(RunState& state) {
   }
   state.scoreTable.assign(static_cast<std::size_t>(users) + 1, ScoreEntry{});
   state.penaltyFlags.assign(static_cast<std::size_t>(users) + 1, {0, 0, 0});
+}
+
+// A day that counts nothing while the bases hold posts of yesterday from
+// other node numbers points at a wrong node number in NET.1: said in the
+// log and on standard error, so that the sysop mends it and rescores.
+std::string NodeText(double node) {
+  if (node == std::floor(node) && std::fabs(node) < 1e15) return std::to_string(static_cast<long long>(node));
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", node);
+  return text;
+}
+
+void WarnIfNothingCounted(RunState& state) {
+  if (state.postsOfYesterday != 0 || state.postsOfOtherNodes.empty()) return;
+  std::int64_t others = 0;
+  std::string nodes;
+  for (const auto& [node, count] : state.postsOfOtherNodes) {
+    others += count;
+    if (!nodes.empty()) nodes += ", ";
+    nodes += NodeText(node) + " (" + GroupedNumber(count) + ")";
+  }
+  const std::string text = "no post of yesterday came from this board's node number " +
+                           std::to_string(state.host.localNodeNumber) + "; " + GroupedNumber(others) +
+                           " came from other node numbers: " + nodes;
+  WriteLog(state, " - Warning: " + text);
+  if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: warning: " + text);
 }
 
 void ShowClosingLine(Console& console) {
@@ -75,6 +104,8 @@ void RunStages(RunState& state) {
   for (std::int32_t n = 1; n <= databaseCount; ++n) {
     if (SelectDatabase(state, n) != 0) ScanDatabase(state, n);
   }
+
+  WarnIfNothingCounted(state);
 
   // A log that can no longer be written ends the run before the day's
   // totals are stored, so that a run after the disk is cleared does not

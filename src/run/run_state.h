@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,6 +82,11 @@ struct RunState {
   std::vector<ScoreEntry> scoreTable;                    // 0..userCount
   std::vector<std::array<std::int16_t, 3>> penaltyFlags;  // [user][kind]
   std::int32_t standingsUserCount = 0;
+
+  // Yesterday's posts the scan found: from this board's node number, and
+  // by the node number of every other origin.
+  std::int64_t postsOfYesterday = 0;
+  std::map<double, std::int64_t> postsOfOtherNodes;
 
   std::string lastHeadingLetter;
   MessageHeader currentHeader;
