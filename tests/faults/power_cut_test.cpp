@@ -1,13 +1,16 @@
 // A power cut keeps less than a killed process: a file's data only as of
 // its last sync, a name only as of its folder's last sync. The fault
 // sweep's board is run whole in memory, in each contest phase that writes,
-// and the power is cut after every file operation in turn. What survives
-// must be, for KUDO.DAT, the bulletin and the record of the scored day,
-// each its old or its new state, and a run on what survives must neither
-// lose the day nor score it twice.
+// with its outputs renamed into place or written in place, and the power
+// is cut after every file operation in turn. What survives must be, for
+// KUDO.DAT, the bulletin, the failed ratio file and the record of the
+// scored day, each its old or its new state, new totals only beside the
+// rest of their day, and a run on what survives must complete the day
+// exactly once.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -43,8 +46,8 @@ struct BoardImage {
       }
     }
   }
-  std::unique_ptr<test::MemoryFileSystem> Lay() const {
-    auto memory = std::make_unique<test::MemoryFileSystem>("/board");
+  std::unique_ptr<test::MemoryFileSystem> Lay(const WriteAccess& access = {}) const {
+    auto memory = std::make_unique<test::MemoryFileSystem>("/board", access);
     for (const std::string& folder : folders) memory->MakeFolder(folder);
     for (const auto& [path, bytes] : files) memory->WriteFile(path, bytes);
     return memory;
@@ -66,20 +69,36 @@ int RunOn(FileSystem& files, const std::string& today) {
 }
 
 struct Phase {
-  const char* what;
+  std::string what;
   test::Board board;
   std::string today;
+  WriteAccess access;
 };
 
+// Each contest phase that writes, with its outputs renamed into place,
+// written in place (each with a second name), and in a data folder that
+// takes no new file (KUDO.DAT, its record and the lock file there already;
+// the kept totals then cannot be made).
 std::vector<Phase> Phases() {
+  std::vector<test::Board> boards(3, test::SweepBoard());
+  (*boards[1].kudoCfg)[5] = "06-14-1996";
+  (*boards[2].kudoCfg)[6] = "06-14-1996";
+  const char* days[] = {"running day", "first day", "final day"};
+  WriteAccess linked;
+  linked.inPlace = [](const std::string& path) {
+    return path == kScores || path == kBulletin || path == kFailed || path == kDayRecord;
+  };
+  WriteAccess closedFolder;
+  closedFolder.folder = [](const std::string& path) { return path == "/board/DATA" ? EACCES : 0; };
   std::vector<Phase> phases;
-  phases.push_back({"running day", test::SweepBoard(), "06-15-1996"});
-  test::Board first = test::SweepBoard();
-  (*first.kudoCfg)[5] = "06-14-1996";
-  phases.push_back({"first day", first, "06-15-1996"});
-  test::Board final = test::SweepBoard();
-  (*final.kudoCfg)[6] = "06-14-1996";
-  phases.push_back({"final day", final, "06-15-1996"});
+  for (int d = 0; d < 3; ++d) {
+    phases.push_back({days[d], boards[d], "06-15-1996", {}});
+    phases.push_back({std::string(days[d]) + ", in place", boards[d], "06-15-1996", linked});
+    test::Board closed = boards[d];
+    closed.rawFiles.push_back({"DATA/KUDO.DAY", "06-13-1996 00000000\r\n"});
+    closed.rawFiles.push_back({"DATA/KUDO.LCK", ""});
+    phases.push_back({std::string(days[d]) + ", data folder closed", closed, "06-15-1996", closedFolder});
+  }
   return phases;
 }
 
@@ -91,7 +110,7 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
     const BoardImage image(phase.board);
 
     // The run without a cut: how many operations it makes, what it leaves.
-    auto reference = image.Lay();
+    auto reference = image.Lay(phase.access);
     long operations = 0;
     reference->SetOperationHook([&] { ++operations; });
     ASSERT_EQ(RunOn(*reference, phase.today), 0);
@@ -101,6 +120,7 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
     const std::optional<std::string> oldBulletin = FileOf(*image.Lay(), kBulletin);
     const std::optional<std::string> newBulletin = FileOf(*reference, kBulletin);
     const std::optional<std::string> newDayRecord = FileOf(*reference, kDayRecord);
+    const std::optional<std::string> oldDayRecord = FileOf(*image.Lay(), kDayRecord);
     const std::optional<std::string> oldFailed = FileOf(*image.Lay(), kFailed);
     const std::optional<std::string> newFailed = FileOf(*reference, kFailed);
     ASSERT_NE(newFailed, oldFailed);
@@ -116,7 +136,7 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
 
     for (long k = 1; k <= operations; ++k) {
       SCOPED_TRACE("power cut after operation " + std::to_string(k) + " of " + std::to_string(operations));
-      auto files = image.Lay();
+      auto files = image.Lay(phase.access);
       std::unique_ptr<test::MemoryFileSystem> survived;
       long count = 0;
       files->SetOperationHook([&] {
@@ -137,7 +157,7 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
       // The record of the scored day is absent before the first run that
       // keeps one, and goes in place before KUDO.DAT: new totals never
       // stand beside an old (or no) record, nor beside old standings.
-      EXPECT_TRUE(!dayRecord || dayRecord == newDayRecord) << "KUDO.DAY torn";
+      EXPECT_TRUE(dayRecord == oldDayRecord || dayRecord == newDayRecord) << "KUDO.DAY torn";
       if (scores == newScores) {
         EXPECT_EQ(dayRecord, newDayRecord) << "new totals without the record of their day";
         EXPECT_EQ(bulletin, newBulletin) << "new totals beside the old bulletin";
