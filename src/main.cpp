@@ -50,13 +50,18 @@ int main(int argc, char** argv) {
                           : kudo::MakePlainConsole(STDOUT_FILENO);
   auto clock = kudo::MakeSystemClock();
   std::error_code ec;
-  auto files = kudo::MakePosixFileSystem(std::filesystem::current_path(ec).string(),
-                                         kudo::DriveMapFromEnvironment());
+  const std::string home = std::filesystem::current_path(ec).string();
+  if (ec) {
+    // A folder removed while the shell stood in it: nothing can be found.
+    std::fprintf(stderr, "kudo: the current directory cannot be found (was it removed?): %s\n",
+                 ec.message().c_str());
+    return 1;
+  }
+  auto files = kudo::MakePosixFileSystem(home, kudo::DriveMapFromEnvironment());
   auto errors = kudo::MakeStandardErrorOutput();
   kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {
-    const kudo::DryRunSetup setup{std::filesystem::current_path(ec).string(), line.dryRunFolder,
-                                  kudo::PosixWriteAccess()};
+    const kudo::DryRunSetup setup{home, line.dryRunFolder, kudo::PosixWriteAccess()};
     return kudo::DryRun(env, options, setup,
                         {[](std::string_view t) { kudo::WriteAll(STDOUT_FILENO, t); },
                          [](std::string_view t) { kudo::WriteAll(STDERR_FILENO, t); }});

@@ -127,5 +127,19 @@ TEST(DayOutputs, AFailedOrRepeatedRunCountsTheDayOnce) {
   }
 }
 
+// KUDO.DAT closed after its totals are read: a close that fails may have
+// lost what the file holds, so the run stops there with its report.
+TEST(DayOutputs, AFailedCloseOfTheLoadedScoreFileStopsTheRun) {
+  test::BoardRun run(test::SweepBoard());
+  const auto before = Outputs(run);
+  test::FaultyFileSystem faulty(*run.files);
+  faulty.FailAtName(test::FileOp::kClose, "DATA\\KUDO.DAT", kDeviceIoError);
+  EXPECT_EQ(run.Run(faulty), 1) << run.Screen();
+  ASSERT_TRUE(faulty.Fired());
+  test::ExpectReport(run, "Device I/O error", test::kSettingsSite);
+  EXPECT_EQ(run.File("KUDO.LOG").find("Creating Score Bulletin"), std::string::npos);
+  EXPECT_TRUE(Outputs(run) == before);
+}
+
 }  // namespace
 }  // namespace kudo
