@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   kudo::RunOptions options;
   options.dryRun = line.dryRun;
   options.rescore = line.rescore;
+  options.catchUp = line.catchUp;
 
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   const char* noColor = std::getenv("NO_COLOR");

@@ -31,6 +31,9 @@ constexpr const char* kUsage =
     "                     already scored, in place of its first scoring\n"
     "                     (from the totals kept before it in KUDO.PRV), so\n"
     "                     the day counts once; without those, change nothing\n"
+    "      --catch-up     also score the days after the one last scored that\n"
+    "                     no run scored (the machine was off), oldest first,\n"
+    "                     each as its own morning's run would have\n"
     "  -h, --help, /?     show this text and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -75,6 +78,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       line.dryRunFolder = std::string(argument.substr(kDryRunWithFolder.size()));
     } else if (argument == "--rescore") {
       line.rescore = true;
+    } else if (argument == "--catch-up") {
+      line.catchUp = true;
     } else if (!argument.empty() && argument[0] == '-') {
       line.action = CommandLine::Action::kUnknownOption;
       line.unknownOption = std::string(argument);

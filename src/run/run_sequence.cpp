@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <vector>
 #include <string>
 
 #include "calendar/contest_phase.h"
@@ -85,6 +86,49 @@ void Report(RunState& state, const KudoError& error) {
   RecordErrorCause(state, error);
 }
 
+// One day's scoring, up to the standings: the tables, the contest phase,
+// the totals it starts from and the scan of every database.
+void ScoreDay(RunState& state) {
+  AllocateUserTables(state);
+  DecideContestPhase(state);
+  LoadScoreTable(state);
+
+  const std::int32_t databaseCount = state.host.databaseCount;
+  for (std::int32_t n = 1; n <= databaseCount; ++n) {
+    if (SelectDatabase(state, n) != 0) ScanDatabase(state, n);
+  }
+
+  WarnIfNothingCounted(state);
+}
+
+// The days no run scored, oldest first, each as the run on the morning
+// after it would have, under a line naming it: each day starts from the
+// totals the day before left, in memory; only the last goes on to the
+// standings, so the day's outputs are put in place once, as one unit.
+void CatchUp(RunState& state) {
+  const std::vector<std::string> days = state.catchUpDays;
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    Console& console = state.env.console;
+    console.SetColour(14);
+    console.PrintText("Scoring " + days[i]);
+    console.EndLine();
+    WriteLog(state, "2");
+    WriteLog(state, "Scoring " + days[i]);
+    state.settings.yesterdaysDate = days[i];
+    state.finalStandings = 0;
+    state.startFromZero = false;
+    state.postsOfYesterday = 0;
+    state.postsOfOtherNodes.clear();
+    state.lastHeadingLetter.clear();
+    if (i > 0) {
+      state.scoreSource.clear();
+      state.scoreFromMemory = true;
+    }
+    ScoreDay(state);
+    if (i + 1 < days.size()) CarryScoresOver(state);
+  }
+}
+
 // Everything after the banner, under the program-wide error handler.
 void RunStages(RunState& state) {
   WriteLog(state, "1");
@@ -96,16 +140,11 @@ void RunStages(RunState& state) {
   LockBoard(state);
   LoadContestSettings(state);
 
-  AllocateUserTables(state);
-  DecideContestPhase(state);
-  LoadScoreTable(state);
-
-  const std::int32_t databaseCount = state.host.databaseCount;
-  for (std::int32_t n = 1; n <= databaseCount; ++n) {
-    if (SelectDatabase(state, n) != 0) ScanDatabase(state, n);
+  if (state.catchUpDays.empty()) {
+    ScoreDay(state);
+  } else {
+    CatchUp(state);
   }
-
-  WarnIfNothingCounted(state);
 
   // A log that can no longer be written ends the run before the day's
   // totals are stored, so that a run after the disk is cleared does not

@@ -75,6 +75,7 @@ struct RunState {
   // first contest day. The bytes the load read, the file's whole content
   // past the offset, are kept for the new KUDO.DAT's tail and KUDO.PRV.
   std::string scoreSource;  // empty: KUDO.DAT
+  bool scoreFromMemory = false;  // a day caught up: scoreBase, the day before's totals
   std::int64_t scoreSourceOffset = 0;
   bool startFromZero = false;
   std::string scoreBase;
@@ -82,6 +83,13 @@ struct RunState {
   std::vector<ScoreEntry> scoreTable;                    // 0..userCount
   std::vector<std::array<std::int16_t, 3>> penaltyFlags;  // [user][kind]
   std::int32_t standingsUserCount = 0;
+
+  // The days a --catch-up run scores, oldest first, the last of them the
+  // one the run ends with; empty for a run of yesterday alone. With
+  // catchUpPastClose the contest closed before yesterday: the run ends as
+  // a run after the closing day would leave the board.
+  std::vector<std::string> catchUpDays;
+  bool catchUpPastClose = false;
 
   // Yesterday's posts the scan found: from this board's node number, and
   // by the node number of every other origin.

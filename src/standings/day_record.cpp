@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calendar/date_strings.h"
+#include "calendar/day_range.h"
 #include "platform/error_numbers.h"
 #include "run/errors.h"
 #include "run/run_log.h"
@@ -66,6 +67,47 @@ void ShowAndLog(RunState& state, int colour, const std::string& text) {
   WriteLog(state, text);
 }
 
+// "06-19-1996" or "06-19-1996 to 06-20-1996 (2 days)".
+std::string DaysText(const std::vector<std::string>& days) {
+  if (days.size() == 1) return days.front() + " (1 day)";
+  return days.front() + " to " + days.back() + " (" + std::to_string(days.size()) + " days)";
+}
+
+// The days after the recorded one that no run scored (the machine was off
+// on their mornings), inside the contest. Without --catch-up they are
+// named, with the option to score them, and the run scores yesterday
+// alone; with it, they are the days the run scores, oldest first.
+void FindDaysMissed(RunState& state, const std::string& recorded) {
+  const ContestSettings& s = state.settings;
+  const double start = DateKeyValue(DateKey(s.contestStartingDate));
+  const double close = DateKeyValue(DateKey(s.contestClosingDate));
+  bool cut = false;
+  std::vector<std::string> days;
+  for (std::string& day : DaysAfter(recorded, s.yesterdaysDate, kMaxCatchUpDays + 1, &cut)) {
+    const double key = DateKeyValue(DateKey(day));
+    if (key >= start && key <= close) days.push_back(std::move(day));
+  }
+  std::vector<std::string> missed = days;
+  if (!missed.empty() && missed.back() == s.yesterdaysDate) missed.pop_back();
+  if (missed.empty()) return;
+  if (!state.options.catchUp) {
+    const std::string text = "Never scored: " + DaysText(missed) + " - run KUDO with --catch-up to score them";
+    ShowAndLog(state, 12, text);
+    if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
+    return;
+  }
+  if (cut || days.size() > kMaxCatchUpDays) {
+    const std::string text = "--catch-up scores at most " + std::to_string(kMaxCatchUpDays) +
+                             " days; more were missed since " + recorded + ". Nothing was changed";
+    ShowAndLog(state, 12, text);
+    if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
+    throw RunStop{1};
+  }
+  state.catchUpDays = std::move(days);
+  state.catchUpPastClose = DateKeyValue(DateKey(s.yesterdaysDate)) > close;
+  ShowAndLog(state, 15, "Catching up " + DaysText(state.catchUpDays));
+}
+
 }  // namespace
 
 std::string DayRecordText(std::string_view day, std::uint32_t digest) {
@@ -101,13 +143,20 @@ void CheckDayRecord(RunState& state) {
   const std::string& data = state.host.dataPath;
   const std::string recordName = data + std::string(kDayRecordName);
   std::unique_ptr<File> file;
-  if (!OpenExisting(state, recordName, &file)) return;
-  const std::string text = ReadStart(state, *file, recordName, kRecordLength + 2);
-  CheckFile(state, file->Close(), recordName);
-  file.reset();
+  std::string text;
+  if (OpenExisting(state, recordName, &file)) {
+    text = ReadStart(state, *file, recordName, kRecordLength + 2);
+    CheckFile(state, file->Close(), recordName);
+    file.reset();
+  }
   std::string recorded;
   std::uint32_t recordedDigest = 0;
-  if (!ParseDayRecord(text, &recorded, &recordedDigest)) return;
+  if (!ParseDayRecord(text, &recorded, &recordedDigest)) {
+    if (state.options.catchUp) {
+      ShowAndLog(state, 15, "No day is recorded as scored (KUDO.DAY): --catch-up scores yesterday alone");
+    }
+    return;
+  }
 
   const std::string& day = state.settings.yesterdaysDate;
   const double yesterdayKey = DateKeyValue(DateKey(day));
@@ -123,7 +172,10 @@ void CheckDayRecord(RunState& state) {
     }
     throw RunStop{1};
   }
-  if (recordedKey < yesterdayKey) return;
+  if (recordedKey < yesterdayKey) {
+    FindDaysMissed(state, recorded);
+    return;
+  }
 
   // A KUDO.DAT restored from a copy, or left by a run cut short, has other
   // bytes: the day is scored again.

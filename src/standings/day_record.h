@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ inline constexpr std::string_view kDayRecordTemporaryName = "KUDO.DA$";
 // before that day's run follow.
 inline constexpr std::string_view kPreviousScoresName = "KUDO.PRV";
 inline constexpr std::string_view kPreviousScoresTemporaryName = "KUDO.PR$";
+// The most days one --catch-up run scores.
+inline constexpr std::size_t kMaxCatchUpDays = 366;
 
 std::string DayRecordText(std::string_view day, std::uint32_t digest);
 // The day and digest of a record's text; false for a text of another form.
@@ -40,6 +43,11 @@ bool ParseDayRecord(std::string_view text, std::string* day, std::uint32_t* dige
 //   what the scoring run stored): the totals are loaded from KUDO.PRV; a
 //   rescore without a KUDO.PRV of that record says so and stops the run
 //   (exit status 1), and a run without the option scores from KUDO.DAT;
+// - a record of an earlier day than the day before yesterday, with days
+//   of the contest between that no run scored: without --catch-up, shows,
+//   logs and writes to standard error which, and the run scores yesterday
+//   alone; with it, those days and yesterday become state.catchUpDays (at
+//   most kMaxCatchUpDays, else the run stops with exit status 1);
 // - no record, a damaged one, or one of an earlier day: KUDO.DAT as usual.
 // A file that cannot be read is raised at the current error site.
 void CheckDayRecord(RunState& state);

@@ -86,10 +86,12 @@ void LoadScoreTable(RunState& state) {
   for (std::int32_t k = 1; k <= userCount; ++k) table[static_cast<std::size_t>(k)].userNumber = k;
 
   std::string& base = state.scoreBase;
-  base.clear();
   const std::string& source = state.scoreSource.empty() ? name : state.scoreSource;
   if (state.startFromZero) {
     // The first contest day starts from no totals at all.
+    base.clear();
+  } else if (state.scoreFromMemory) {
+    // A day caught up: the totals the day before left.
   } else if (state.scoreSource.empty()) {
     base = ReadFrom(state, *file, name, 0);
   } else {
@@ -123,6 +125,30 @@ void LoadScoreTable(RunState& state) {
   file.reset();
 }
 
+void CarryScoresOver(RunState& state) {
+  SiteScope scope(state, kUpdateSite);
+  const std::string userFileName = state.host.dataPath + "USERFILE.DAT";
+  std::unique_ptr<File> users;
+  CheckFile(state, state.env.files.Open(userFileName, OpenMode::kBinaryRead, &users), userFileName);
+  std::int64_t userFileLength = 0;
+  CheckFile(state, users->Length(&userFileLength), userFileName);
+  CheckFile(state, users->Close(), userFileName);
+  const std::int64_t lastEntry = std::max<std::int64_t>(static_cast<std::int64_t>(state.scoreTable.size()) - 1, 0);
+  const std::int32_t n = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      std::min<std::int64_t>(userFileLength / kUserRecordSize, state.host.userCount), 0, lastEntry));
+  const bool inLines = state.settings.alpInLines != 0;
+  std::string bytes(static_cast<std::size_t>(n) * kScoreEntrySize, '\0');
+  for (std::int32_t i = 1; i <= n; ++i) {
+    ScoreEntry& entry = state.scoreTable[static_cast<std::size_t>(i)];
+    if (const int error = RecomputedAlp(entry, inLines, &entry.alp); error != kNoError) {
+      Raise(state, error, "the ALP of user " + GroupedNumber(i) + " is beyond the range of a single-precision number");
+    }
+    EncodeScoreEntry(entry, reinterpret_cast<unsigned char*>(bytes.data()) + static_cast<std::size_t>(i - 1) * kScoreEntrySize);
+  }
+  if (state.scoreBase.size() > bytes.size()) bytes.append(state.scoreBase, bytes.size());
+  state.scoreBase = std::move(bytes);
+}
+
 void UpdateScoreFile(RunState& state) {
   SiteScope scope(state, kUpdateSite);
   Console& console = state.env.console;
@@ -145,7 +171,7 @@ void UpdateScoreFile(RunState& state) {
   // or those the load took from elsewhere.
   if (state.startFromZero) {
     state.scoreBase.clear();
-  } else if (state.scoreSource.empty()) {
+  } else if (state.scoreSource.empty() && !state.scoreFromMemory) {
     state.scoreBase = ReadFrom(state, oldFile, finalName, 0);
   }
 

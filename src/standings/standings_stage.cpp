@@ -60,6 +60,10 @@ void RunStandingsStage(RunState& state) {
 
   WriteFailedRatioInfo(state);
   WriteStandingsBulletin(state);
+  // A catch-up that ran past the closing day ends as the runs after that
+  // day leave the board: the contest dates stop them with the failed
+  // ratio info file empty.
+  if (state.catchUpPastClose) state.channels.failedRatioText = MemoryFile{};
   PutDayOutputsInPlace(state);
 }
 

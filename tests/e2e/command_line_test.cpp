@@ -109,11 +109,11 @@ TEST(CommandLine, EveryOptionIsDocumented) {
     std::vector<std::string> pieces;
   };
   const Doc docs[] = {
-      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "-h, --help, /?", "--version",
+      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "--catch-up", "-h, --help, /?", "--version",
                         "Exit status:", "  0  ", "  1  ", "  2  ", "do not begin with '-' are ignored"}},
-      {"manual", manual, {"\\-\\-dry\\-run", "\\-\\-dry\\-run=", "\\-\\-rescore", "\\-\\-help", "/?",
+      {"manual", manual, {"\\-\\-dry\\-run", "\\-\\-dry\\-run=", "\\-\\-rescore", "\\-\\-catch\\-up", "\\-\\-help", "/?",
                           "\\-\\-version", ".SH EXIT STATUS", ".B 0\n", ".B 1\n", ".B 2\n"}},
-      {"README", readme, {"`-n`, `--dry-run`", "`--dry-run=DIR`", "`--rescore`", "`-h`, `--help`, `/?`",
+      {"README", readme, {"`-n`, `--dry-run`", "`--dry-run=DIR`", "`--rescore`", "`--catch-up`", "`-h`, `--help`, `/?`",
                           "`--version`", "## Exit status", "- 0:", "- 1:", "- 2:"}},
   };
   for (const Doc& doc : docs) {
