@@ -24,7 +24,7 @@ void WriteRaw(RunState& state, std::string_view text) {
 // the error report, and ends.
 [[noreturn]] void StopBusy(RunState& state) {
   Console& console = state.env.console;
-  const std::string lock = state.host.dataPath + "KUDO.LCK";
+  const std::string& lock = state.lockName;
   console.PrintText("The board is busy: another run of KUDO holds " + lock + ".");
   console.EndLine();
   console.PrintText("Nothing was changed.");
@@ -104,8 +104,18 @@ void OpenRunLog(RunState& state, bool replace) {
 void LockBoard(RunState& state) {
   SiteScope scope(state, kLogSite);
   if (state.options.dryRun) return;
-  const std::string name = state.host.dataPath + "KUDO.LCK";
-  const int opened = state.env.files.Open(name, OpenMode::kLockedOutput, &state.channels.lock);
+  std::string name = state.host.dataPath + "KUDO.LCK";
+  int opened = state.env.files.Open(name, OpenMode::kLockedOutput, &state.channels.lock);
+  if (opened == kPermissionDenied || opened == kPathFileAccessError) {
+    // A data folder that takes no new file (its files written in place):
+    // the lock file stands in the home directory instead.
+    std::unique_ptr<File> existing;
+    if (state.env.files.Open(name, OpenMode::kTextRead, &existing) == kFileNotFound) {
+      name = "KUDO.LCK";
+      opened = state.env.files.Open(name, OpenMode::kLockedOutput, &state.channels.lock);
+    }
+  }
+  state.lockName = name;
   if (opened == kFileAlreadyOpen) StopBusy(state);
   CheckFile(state, opened, name);
 }

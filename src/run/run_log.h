@@ -22,7 +22,8 @@ void WriteLog(RunState& state, std::string_view text);
 // (`replace`) or after it, and writes every later line there.
 void OpenRunLog(RunState& state, bool replace);
 
-// Takes the board's lock, KUDO.LCK in the data folder, held to the end of
+// Takes the board's lock, KUDO.LCK in the data folder (in the home
+// directory where the data folder takes no new file), held to the end of
 // the run. When another run holds it, says that the board is busy (console
 // and standard error), drops the lines held for the log and stops the run
 // with exit status 1. A dry run takes no lock.

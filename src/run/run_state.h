@@ -106,6 +106,7 @@ struct RunState {
   int spinnerCharacterStep = 0;
 
   Channels channels;
+  std::string lockName;  // the board's lock file, as the run names it
   std::string logLine;  // the line WriteLog builds, kept to reuse its storage
 };
 

@@ -77,8 +77,9 @@ struct Phase {
 
 // Each contest phase that writes, with its outputs renamed into place,
 // written in place (each with a second name), and in a data folder that
-// takes no new file (KUDO.DAT, its record and the lock file there already;
-// the kept totals then cannot be made).
+// takes no new file (KUDO.DAT and its record there already; the kept
+// totals then cannot be made, and the lock file stands in the home
+// directory).
 std::vector<Phase> Phases() {
   std::vector<test::Board> boards(3, test::SweepBoard());
   (*boards[1].kudoCfg)[5] = "06-14-1996";
@@ -96,7 +97,6 @@ std::vector<Phase> Phases() {
     phases.push_back({std::string(days[d]) + ", in place", boards[d], "06-15-1996", linked});
     test::Board closed = boards[d];
     closed.rawFiles.push_back({"DATA/KUDO.DAY", "06-13-1996 00000000\r\n"});
-    closed.rawFiles.push_back({"DATA/KUDO.LCK", ""});
     phases.push_back({std::string(days[d]) + ", data folder closed", closed, "06-15-1996", closedFolder});
   }
   return phases;
