@@ -143,7 +143,8 @@ void CarryScoresOver(RunState& state) {
     if (const int error = RecomputedAlp(entry, inLines, &entry.alp); error != kNoError) {
       Raise(state, error, "the ALP of user " + GroupedNumber(i) + " is beyond the range of a single-precision number");
     }
-    EncodeScoreEntry(entry, reinterpret_cast<unsigned char*>(bytes.data()) + static_cast<std::size_t>(i - 1) * kScoreEntrySize);
+    auto* record = reinterpret_cast<unsigned char*>(bytes.data()) + static_cast<std::size_t>(i - 1) * kScoreEntrySize;
+    EncodeScoreEntry(entry, record);
   }
   if (state.scoreBase.size() > bytes.size()) bytes.append(state.scoreBase, bytes.size());
   state.scoreBase = std::move(bytes);

@@ -11,6 +11,7 @@
 #include "run/run_log.h"
 #include "run/run_state.h"
 #include "run/trailing_blanks.h"
+#include "platform/dos_path.h"
 #include "standings/column_picture.h"
 #include "standings/day_outputs.h"
 
@@ -194,9 +195,16 @@ void OpenStandingsBulletin(RunState& state) {
   const std::string& name = state.settings.bulletinFile;
   // The temporary name would hide an empty bulletin name until the rename.
   if (name.empty()) Raise(state, kBadFileName, "line 8 of KUDO.CFG names no bulletin");
+  Channels& channels = state.channels;
+  // A failed ratio info file named as the bulletin ends up holding the
+  // bulletin, written after it: only the bulletin is put in place.
+  if (channels.failedRatio &&
+      EqualIgnoringCase(WithoutTrailingBlanks(state.settings.failedRatioInfoFile), WithoutTrailingBlanks(name))) {
+    channels.failedRatio->Close();
+    channels.failedRatio.reset();
+  }
   CheckReplaceable(state, name);
   const std::string tempName = name + std::string(kTempSuffix);
-  Channels& channels = state.channels;
   CheckFile(state, state.env.files.Replace(name, tempName, &channels.bulletin), tempName);
   channels.bulletinWriter = std::make_unique<TextWriter>(channels.bulletinText, kTextWriterBufferSize);
 }

@@ -100,6 +100,11 @@ TEST(DayOutputs, AFailedOrRepeatedRunCountsTheDayOnce) {
       // A failing run leaves every output as it was, or (past the point
       // where its outputs go in place) a state the next run completes.
       EXPECT_EQ(run.File("DATA/KUDO.DAT"), before.at("DATA/KUDO.DAT")) << "the day stored by a failing run";
+      if (f.failName != "DATA\\KUDO.TMP") {
+        // Nothing of the day in place: not the record, and the failed
+        // ratio file is not emptied.
+        EXPECT_TRUE(Outputs(run) == before) << "a failing run changed an output";
+      }
       EXPECT_FALSE(failing.errors.empty());
     }
     if (!f.shown.empty()) {
@@ -139,6 +144,20 @@ TEST(DayOutputs, AFailedCloseOfTheLoadedScoreFileStopsTheRun) {
   test::ExpectReport(run, "Device I/O error", test::kSettingsSite);
   EXPECT_EQ(run.File("KUDO.LOG").find("Creating Score Bulletin"), std::string::npos);
   EXPECT_TRUE(Outputs(run) == before);
+}
+
+// KUDO.CFG naming one file for the bulletin and the failed ratio info
+// file: the bulletin, written last, is what it holds, as it always was.
+TEST(DayOutputs, OneFileForBulletinAndFailedRatioFileHoldsTheBulletin) {
+  test::Board board = test::SweepBoard();
+  (*board.kudoCfg)[8] = "BULLETIN.TXT";
+  test::BoardRun run(board);
+  ASSERT_EQ(run.Run(), 0) << run.Screen();
+  test::BoardRun reference(test::SweepBoard());
+  ASSERT_EQ(reference.Run(), 0);
+  EXPECT_EQ(run.File("BULLETIN.TXT"), reference.File("BULLETIN.TXT"));
+  EXPECT_EQ(run.File("DATA/KUDO.DAT"), reference.File("DATA/KUDO.DAT"));
+  EXPECT_FALSE(run.Exists("BULLETIN.TXT$"));
 }
 
 }  // namespace
