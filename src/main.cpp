@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
   kudo::HeldFolder home;
   if (kudo::WalkFailure failure; kudo::OpenHomeFolder(&home, &failure) != 0) {
     const int number = kudo::ErrorNumberFromOs(failure.osError, kudo::OsErrorPlace::kFolder);
-    std::fprintf(stderr, "kudo: Error %d: %s: %s: %s\n", number, std::string(kudo::StandardText(number)).c_str(),
-                 kudo::HostTextForSysop(failure.reason).c_str(), std::strerror(failure.osError));
+    std::fprintf(stderr, "kudo: %s: Error %d: %s: %s\n", kudo::HostTextForSysop(failure.reason).c_str(), number,
+                 std::string(kudo::StandardText(number)).c_str(), std::strerror(failure.osError));
     return 1;
   }
   const kudo::RunRights rights = kudo::DecideRunRights(home.get(), home.path, kudo::DriveMapFromEnvironment());
@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   kudo::RunOptions options;
   options.dryRun = line.dryRun;
   options.rescore = line.rescore;
+  options.catchUp = line.catchUp;
 
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   const char* noColor = std::getenv("NO_COLOR");

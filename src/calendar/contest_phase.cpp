@@ -12,8 +12,6 @@ namespace kudo {
 namespace {
 
 constexpr int kPhaseSite = 0;
-// Errors of the old score file's deletion are ignored at this site.
-constexpr int kDeletionSite = 110;
 
 // Shows and logs why the run stops, then stops it (exit status 0).
 [[noreturn]] void StopRun(RunState& state, const std::string& reason, const std::string& dateLabel,
@@ -70,10 +68,10 @@ void DecideContestPhase(RunState& state) {
     console.PrintText(text);
     console.EndLine();
     WriteLog(state, text);
-    // A missing (or undeletable) old score file is no error: the contest
-    // simply starts from whatever the load then finds.
-    scope.Set(kDeletionSite);
-    state.env.files.Remove(state.host.dataPath + "KUDO.DAT");
+    // The old totals are dropped by starting from none: the new KUDO.DAT
+    // replaces the old one with the day's other outputs, so a run that
+    // fails keeps it, and a KUDO.DAT that is a link stays one.
+    state.startFromZero = true;
   }
 }
 

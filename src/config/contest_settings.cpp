@@ -14,7 +14,9 @@
 #include "run/run_log.h"
 #include "run/run_state.h"
 #include "run/trailing_blanks.h"
+#include "standings/day_outputs.h"
 #include "standings/day_record.h"
+#include "standings/failed_ratio_info.h"
 
 namespace kudo {
 
@@ -167,14 +169,20 @@ void LoadContestSettings(RunState& state) {
   state.env.console.SetStatusWindow();
   WriteLog(state, "2");
 
-  // A day already scored ends the run here, before anything is changed.
-  StopIfDayAlreadyScored(state);
+  // A day already scored ends the run here, before anything is changed;
+  // its lines go after the log of the run that scored it. A run that goes
+  // on replaces the log.
+  CheckDayRecord(state);
+  OpenRunLog(state, true);
 
+  // The failed ratio info file is replaced with the day's other outputs;
+  // one that cannot be replaced stops the run here.
   Channels& channels = state.channels;
-  CheckFile(state, state.env.files.Open(s.failedRatioInfoFile, OpenMode::kOutput, &channels.failedRatio),
-            s.failedRatioInfoFile);
-  channels.failedRatioWriter =
-      std::make_unique<TextWriter>(*channels.failedRatio, kTextWriterBufferSize);
+  const std::string scratch = s.failedRatioInfoFile + std::string(kFailedRatioInfoSuffix);
+  if (s.failedRatioInfoFile.empty()) Raise(state, kBadFileName, "line 9 of KUDO.CFG names no failed ratio info file");
+  CheckReplaceable(state, s.failedRatioInfoFile);
+  CheckFile(state, state.env.files.Replace(s.failedRatioInfoFile, scratch, &channels.failedRatio), scratch);
+  channels.failedRatioWriter = std::make_unique<TextWriter>(channels.failedRatioText, kTextWriterBufferSize);
   WriteLog(state, std::string(WithoutTrailingBlanks(s.failedRatioInfoFile)) + " Opened.");
 }
 

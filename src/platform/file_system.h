@@ -43,6 +43,11 @@ class Replacement : public File {
   // the file system had to write in place; see FileSystem::Replace).
   // Called at most once.
   virtual int Commit() = 0;
+  // True when the bytes go straight into the file (a file with several
+  // names, a device, a folder where no scratch file may be made): the file
+  // changes with each write, so a caller that wants the old bytes kept
+  // until its last step writes nothing here before it.
+  virtual bool WritesInPlace() const { return false; }
 };
 
 enum class OpenMode {
@@ -53,7 +58,10 @@ enum class OpenMode {
   // As kOutput, but the file is emptied only after an exclusive advisory
   // lock on it is taken; the lock is held until the file is closed and is
   // released by the system if the process dies. When another process holds
-  // it, the open fails with error 55 and the file is left as it was.
+  // it, the open fails with error 55 and the file is left as it was. Only a
+  // regular file is locked (a lock on a device would be shared with every
+  // other user of it), and only once its name still leads to it after the
+  // lock is taken (else the open is tried again).
   kLockedOutput,
 };
 

@@ -72,11 +72,11 @@ std::string AccountName(uid_t uid) {
 int OpenHomeFolder(HeldFolder* home, WalkFailure* failure) {
   // Not O_NOFOLLOW: "." is the folder the process is in, never a link.
   const int fd = OpenAt(AT_FDCWD, ".", (kFolderFlags & ~O_NOFOLLOW));
-  if (fd < 0) return Fail(failure, errno, ".", "the current folder cannot be opened");
+  if (fd < 0) return Fail(failure, errno, ".", "the current directory cannot be opened");
   HeldFolder held = Hold(fd, ".");
   std::vector<char> buf(4096);
   while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return Fail(failure, errno, ".", "the current folder's path cannot be found");
+    if (errno != ERANGE) return Fail(failure, errno, ".", "the current directory cannot be found (was it removed?)");
     buf.resize(buf.size() * 2);
   }
   held.path = buf.data();

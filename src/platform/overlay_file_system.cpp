@@ -142,6 +142,58 @@ class OverlayFile final : public File {
   bool writable_;
 };
 
+// A replacement written straight into the file, as the host writes a file
+// with several names or one in a folder that takes no scratch file: each
+// write changes the file, and Commit cuts it to the end of what was
+// written and syncs it.
+class InPlaceReplacement final : public Replacement {
+ public:
+  InPlaceReplacement(std::unique_ptr<File> file, std::shared_ptr<Node> node)
+      : file_(std::move(file)), node_(std::move(node)) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (!file_) return kBadFileNameOrNumber;
+    if (offset >= end_) return file_->ReadAt(offset, buf, 0, got);
+    return file_->ReadAt(offset, buf, static_cast<std::size_t>(std::min<std::int64_t>(n, end_ - offset)), got);
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (!file_) return kBadFileNameOrNumber;
+    const int rc = file_->WriteAt(offset, data, n);
+    if (rc == kNoError) end_ = std::max(end_, offset + static_cast<std::int64_t>(n));
+    return rc;
+  }
+  int Length(std::int64_t* length) override {
+    if (!file_) return kBadFileNameOrNumber;
+    *length = end_;
+    return kNoError;
+  }
+  int Sync() override { return file_ ? file_->Sync() : kBadFileNameOrNumber; }
+  int Commit() override {
+    if (!file_) return kBadFileNameOrNumber;
+    if (node_->bytes.size() > static_cast<std::size_t>(end_)) {
+      node_->bytes.resize(static_cast<std::size_t>(end_));
+      node_->written = true;
+    }
+    const int rc = file_->Sync();
+    const int closed = file_->Close();
+    file_.reset();
+    return rc != kNoError ? rc : closed;
+  }
+  int Close() override {
+    if (!file_) return kNoError;
+    const int rc = file_->Close();
+    file_.reset();
+    return rc;
+  }
+  bool WritesInPlace() const override { return true; }
+
+ private:
+  std::unique_ptr<File> file_;
+  std::shared_ptr<Node> node_;
+  std::int64_t end_ = 0;
+};
+
 // A base file opened read-only through the overlay.
 class PassedFile final : public File {
  public:
@@ -295,13 +347,13 @@ int OverlayFileSystem::Resolve(std::string_view name, std::string* hostPath) {
 }
 
 int OverlayFileSystem::CheckFile(std::string_view name, const std::string& path, const char* operation) {
-  if (!access_.file || waived_.count(path) != 0) return kNoError;
+  if (!access_.file) return kNoError;
   const int error = access_.file(path);
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
 }
 
 int OverlayFileSystem::CheckFolder(std::string_view name, const std::string& path, const char* operation) {
-  if (!access_.folder || waived_.count(path) != 0) return kNoError;
+  if (!access_.folder) return kNoError;
   const int error = access_.folder(ParentOf(path));
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
 }
@@ -467,31 +519,41 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
 
 int OverlayFileSystem::Replace(std::string_view name, std::string_view temporaryName,
                                std::unique_ptr<Replacement>* file) {
-  if (access_.folder) {
-    Resolved r;
-    Resolved t;
-    int rc = ResolveEntry(name, &r, "open");
-    if (rc == kNoError) rc = ResolveEntry(temporaryName, &t, "create");
-    if (rc == kNoError) {
-      if (const int error = access_.folder(ParentOf(r.path)); error != 0) {
-        // The host writes the file in place where its folder is closed to
-        // a scratch file but the file itself may be written.
-        const auto it = entries_.find(r.path);
-        const bool onHost = it != entries_.end() ? it->second.node && it->second.overBase
-                                                 : r.base && Probe(name, nullptr) == kNoError;
-        const int fileError = !onHost ? error : access_.file ? access_.file(r.path) : 0;
-        if (fileError != 0) {
-          rc = Fail(ErrorNumberFromOs(fileError), "create", temporaryName, t.path, fileError);
-        } else {
-          waived_.insert(t.path);
-          waived_.insert(r.path);
-        }
+  Resolved r;
+  Resolved t;
+  int rc = ResolveEntry(name, &r, "open");
+  if (rc == kNoError) rc = ResolveEntry(temporaryName, &t, "create");
+  if (rc != kNoError) {
+    Operated();
+    return rc;
+  }
+  const auto it = entries_.find(r.path);
+  const bool exists = it != entries_.end() ? it->second.node != nullptr : r.base && Probe(name, nullptr) == kNoError;
+  // The host writes a file in place where it has several names (or is no
+  // regular file), and where its folder takes no scratch file but the
+  // file itself may be written.
+  bool inPlace = exists && access_.inPlace && access_.inPlace(r.path);
+  if (!inPlace && access_.folder) {
+    if (const int error = access_.folder(ParentOf(r.path)); error != 0) {
+      // A file the run made itself is not the host's (one laid out in the
+      // overlay and not written since counts as the host's).
+      const bool onHost = it != entries_.end()
+                              ? it->second.node && (it->second.overBase || !it->second.node->written)
+                              : exists;
+      const int fileError = !onHost ? error : access_.file ? access_.file(r.path) : 0;
+      if (fileError != 0) {
+        rc = Fail(ErrorNumberFromOs(fileError), "create", temporaryName, t.path, fileError);
+        Operated();
+        return rc;
       }
+      inPlace = true;
     }
-    if (rc != kNoError) {
-      Operated();
-      return rc;
-    }
+  }
+  if (inPlace) {
+    std::unique_ptr<File> opened;
+    if (const int error = Open(name, OpenMode::kBinaryReadWrite, &opened); error != kNoError) return error;
+    *file = std::make_unique<InPlaceReplacement>(std::move(opened), entries_.at(r.path).node);
+    return kNoError;
   }
   return FileSystem::Replace(name, temporaryName, file);
 }

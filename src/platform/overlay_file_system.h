@@ -22,6 +22,9 @@ struct WriteAccess {
   std::function<int(const std::string& hostPath)> file;
   // Creating, removing or renaming an entry of this folder (host path).
   std::function<int(const std::string& hostPath)> folder;
+  // True where the host writes this existing file in place to replace it:
+  // a file with several names, or one that is no regular file.
+  std::function<bool(const std::string& hostPath)> inPlace;
 };
 
 // A file system standing over another one (the base) that keeps every
@@ -61,9 +64,11 @@ class OverlayFileSystem : public FileSystem {
   int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   int Remove(std::string_view name) override;
   int Rename(std::string_view from, std::string_view to) override;
-  // Checks that the host would allow the replacement (its folder writable,
-  // or the file itself where it exists), then writes a scratch file and
-  // renames it, all in memory (FileSystem::Replace).
+  // Replaces as the host would, all in memory: checks that the host would
+  // allow it (its folder writable, or the file itself where it exists),
+  // then writes a scratch file and renames it (FileSystem::Replace), or
+  // writes the file in place where the host would (WriteAccess::inPlace,
+  // or a folder that takes no scratch file).
   int Replace(std::string_view name, std::string_view temporaryName,
               std::unique_ptr<Replacement>* file) override;
   int Resolve(std::string_view name, std::string* hostPath) override;
@@ -162,7 +167,6 @@ class OverlayFileSystem : public FileSystem {
   std::map<std::string, Entry> entries_;
   std::map<std::string, Entry> durable_;  // entries_ as of each folder's last sync
   std::map<std::string, std::string> names_;
-  std::set<std::string> waived_;  // scratch files of replacements the host allows
   FileFailure last_;
   std::function<void()> hook_;
   std::uint64_t capacity_ = std::uint64_t{1} << 34;

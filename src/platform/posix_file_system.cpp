@@ -261,6 +261,7 @@ class InPlaceReplacement final : public Replacement {
     file_.reset();
     return rc;
   }
+  bool WritesInPlace() const override { return true; }
 
  private:
   std::unique_ptr<PosixFile> file_;
@@ -334,6 +335,22 @@ class PosixFileSystem : public FileSystem {
         walker_(geteuid()) {}
 
   int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
+    // A locked file whose name was given to another file between the open
+    // and the lock is opened again: the lock must be on the file the name
+    // leads to.
+    constexpr int kLockTries = 3;
+    for (int tries = 1;; ++tries) {
+      bool moved = false;
+      const int rc = OpenOnce(name, mode, file, &moved);
+      if (!moved) return rc;
+      if (tries == kLockTries) {
+        return Record(&failure_, kFileAlreadyOpen, "lock", name, "", 0,
+                      "its name was given to another file each time it was locked");
+      }
+    }
+  }
+
+  int OpenOnce(std::string_view name, OpenMode mode, std::unique_ptr<File>* file, bool* moved) {
     Located at;
     HeldFolder folder;
     std::string entry;
@@ -394,12 +411,22 @@ class PosixFileSystem : public FileSystem {
       if (const int rc = opened->Truncate(0); rc != kNoError) return rc;
     }
     if (mode == OpenMode::kLockedOutput) {
+      if (!S_ISREG(st.st_mode)) {
+        return opened->Fail(kPathFileAccessError, "lock", 0,
+                            "not a regular file: a lock there would be shared with every other user of it");
+      }
       const char* step = "lock";
       if (const int error = LockAndEmpty(fd, &step); error != 0) {
         if (error == EWOULDBLOCK) {
           return opened->Fail(kFileAlreadyOpen, "lock", error, "another process holds its lock");
         }
         return opened->Fail(ErrorNumberFromOs(error), step, error);
+      }
+      struct stat now;
+      if (fstatat(folder.get(), entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != st.st_ino ||
+          now.st_dev != st.st_dev) {
+        *moved = true;
+        return kFileAlreadyOpen;
       }
     }
     *file = std::move(opened);

@@ -1,6 +1,7 @@
 #include "platform/posix_write_access.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,10 @@ WriteAccess PosixWriteAccess() {
   WriteAccess access;
   access.file = [](const std::string& path) { return Access(path, W_OK); };
   access.folder = [](const std::string& path) { return Access(path, W_OK | X_OK); };
+  access.inPlace = [](const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && (st.st_nlink > 1 || !S_ISREG(st.st_mode));
+  };
   return access;
 }
 

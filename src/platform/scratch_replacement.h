@@ -22,6 +22,7 @@ class ScratchReplacement : public Replacement {
   ScratchReplacement& operator=(const ScratchReplacement&) = delete;
 
   int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    *got = 0;
     if (!scratch_) return kBadFileNameOrNumber;
     return scratch_->ReadAt(offset, buf, n, got);
   }

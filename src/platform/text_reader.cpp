@@ -85,6 +85,11 @@ TextWriter::TextWriter(File& file, std::size_t bufferSize)
   buffer_.reserve(bufferSize_);
 }
 
+TextWriter::TextWriter(File& file, std::size_t bufferSize, std::int64_t offset)
+    : TextWriter(file, bufferSize) {
+  offset_ = offset;
+}
+
 int TextWriter::Write(std::string_view text) { return Put(text, {}); }
 
 int TextWriter::WriteLine(std::string_view text) { return Put(text, "\r\n"); }

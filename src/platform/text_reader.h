@@ -59,6 +59,8 @@ inline constexpr std::size_t kTextWriterBufferSize = 64 * 1024;
 class TextWriter {
  public:
   explicit TextWriter(File& file, std::size_t bufferSize = 0);
+  // Writes from `offset` on, after what the file holds before it.
+  TextWriter(File& file, std::size_t bufferSize, std::int64_t offset);
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 

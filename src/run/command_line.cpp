@@ -19,18 +19,25 @@ constexpr const char* kUsage =
     "\n"
     "Run it once a day, in the board's home directory (the folder holding\n"
     "MAIN.CFG). Each day is scored once: KUDO.DAY records the day scored,\n"
-    "and a second run on that day changes nothing. It reads no keyboard\n"
-    "input. Arguments that do not begin with '-' are ignored, since a\n"
-    "board's event scheduler may pass its own. KUDO.LOG is code page 437\n"
-    "text with CR LF line ends; read it with\n"
+    "and a second run on that day changes nothing (it adds its lines to\n"
+    "KUDO.LOG after those of the run that scored the day). A run that\n"
+    "fails changes none of the day's files. It reads no keyboard input.\n"
+    "Arguments that do not begin with '-' are ignored, since a board's\n"
+    "event scheduler may pass its own. KUDO.LOG is code page 437 text with\n"
+    "CR LF line ends; read it with\n"
     "  iconv -f CP437 -t UTF-8 KUDO.LOG\n"
     "\n"
     "  -n, --dry-run      run the day on the real files, but change nothing\n"
     "                     on disk; show what the run would write instead\n"
     "      --dry-run=DIR  the same, and save the files the run would write\n"
     "                     into the folder DIR\n"
-    "      --rescore      score yesterday's posts even if that day was\n"
-    "                     already scored\n"
+    "      --rescore      score yesterday's posts again if that day was\n"
+    "                     already scored, in place of its first scoring\n"
+    "                     (from the totals kept before it in KUDO.PRV), so\n"
+    "                     the day counts once; without those, change nothing\n"
+    "      --catch-up     also score the days after the one last scored that\n"
+    "                     no run scored (the machine was off), oldest first,\n"
+    "                     each as its own morning's run would have\n"
     "  -h, --help, /?     show this text and exit (so do /h and /help, in\n"
     "                     any case)\n"
     "      --version      show the version and exit\n"
@@ -54,16 +61,19 @@ constexpr const char* kUsage =
     "  0  the run completed, the contest dates stopped it, or the day was\n"
     "     already scored; also after --help and --version\n"
     "  1  an error was reported (its cause is also written to standard\n"
-    "     error and to the end of KUDO.LOG), or another run held the board\n"
+    "     error and to the end of KUDO.LOG), another run held the board,\n"
+    "     yesterday lies before the day last scored, or --rescore found no\n"
+    "     totals kept from before the day\n"
     "  2  an unknown option, or a --dry-run=DIR folder inside the board;\n"
     "     nothing was written\n";
 
 // The long options, each returning the short letter it stands for, or a
 // code above the letters for those without one.
-enum : int { kRescore = 0x100, kVersionOption };
+enum : int { kRescore = 0x100, kCatchUp, kVersionOption };
 constexpr option kLongOptions[] = {
     {"dry-run", optional_argument, nullptr, 'n'},
     {"rescore", no_argument, nullptr, kRescore},
+    {"catch-up", no_argument, nullptr, kCatchUp},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -141,6 +151,9 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
         break;
       case kRescore:
         line.rescore = true;
+        break;
+      case kCatchUp:
+        line.catchUp = true;
         break;
       default:  // '?': not known, or a value where none belongs
         if (taken.substr(0, 2) == "--" || optopt == 0) return unknown(taken);

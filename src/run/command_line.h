@@ -20,6 +20,7 @@ struct CommandLine {
   bool dryRun = false;         // -n, --dry-run, --dry-run=DIR
   std::string dryRunFolder;    // DIR of --dry-run=DIR; empty without one
   bool rescore = false;        // --rescore: score a day already scored
+  bool catchUp = false;        // --catch-up: score the days missed as well
   std::string unknownOption;   // the option as given, for kUnknownOption
 };
 

@@ -67,6 +67,18 @@ std::optional<std::string> ReadWhole(FileSystem& files, std::string_view name) {
   return bytes;
 }
 
+// What the run would do to KUDO.LOG: replace it, or add its lines after
+// the log it holds (a run that changes no totals keeps the earlier log).
+std::string LogSection(FileSystem& base, OverlayFileSystem& overlay) {
+  const std::optional<std::string> before = ReadWhole(base, "KUDO.LOG");
+  const std::optional<std::string> after = ReadWhole(overlay, "KUDO.LOG");
+  if (!after || after == before) return "KUDO.LOG would not be written.\n\n";
+  if (before && !before->empty() && after->compare(0, before->size(), *before) == 0) {
+    return "KUDO.LOG would keep the log it holds, with this run's lines added after it.\n\n";
+  }
+  return "KUDO.LOG would be replaced by this run's log.\n\n";
+}
+
 // The bulletin and failed ratio info file names, lines 8 and 9 of KUDO.CFG.
 bool OutputNames(FileSystem& files, std::string* bulletin, std::string* failedRatio) {
   std::unique_ptr<File> file;
@@ -223,6 +235,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
     preview += OutputSection(overlay, failedRatio, "failed ratio info file", false);
   }
   preview += TotalsTable(env.files, overlay);
+  preview += LogSection(env.files, overlay);
   for (const std::string& path : overlay.DeletedFiles()) {
     preview += "Would delete " + HostTextForSysop(Shown(home, path)) + "\n";
   }

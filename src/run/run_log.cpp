@@ -20,32 +20,29 @@ void WriteRaw(RunState& state, std::string_view text) {
   CheckFile(state, state.channels.logWriter->Write(text), "KUDO.LOG");
 }
 
-// Another run holds the log's lock: this one has changed nothing and must
-// not. It says so on the console and on standard error, not through the
-// error report, and ends.
+// Another run holds the board's lock: this one has changed nothing and
+// must not. It says so on the console and on standard error, not through
+// the error report, and ends.
 [[noreturn]] void StopBusy(RunState& state) {
   Console& console = state.env.console;
-  console.PrintText("The board is busy: another run of KUDO holds KUDO.LOG.");
+  const std::string& lock = state.lockName;
+  console.PrintText("The board is busy: another run of KUDO holds " + lock + ".");
   console.EndLine();
   console.PrintText("Nothing was changed.");
   console.EndLine();
   if (state.env.errors != nullptr) {
-    state.env.errors->WriteLine(
-        "kudo: the board is busy: another kudo run holds KUDO.LOG; nothing was changed");
+    state.env.errors->WriteLine("kudo: the board is busy: another kudo run holds " + lock +
+                                "; nothing was changed");
   }
+  // Not even the log: its lines are dropped.
+  state.channels.logWriter.reset();
   throw RunStop{1};
 }
 
-void OpenLog(RunState& state) {
+void StartLog(RunState& state) {
   Channels& channels = state.channels;
-  // The log's lock is held for the whole run, so that a second run on the
-  // same board finds it busy before it reads anything. A dry run changes
-  // nothing and takes no lock.
-  const OpenMode mode = state.options.dryRun ? OpenMode::kOutput : OpenMode::kLockedOutput;
-  const int opened = state.env.files.Open("KUDO.LOG", mode, &channels.log);
-  if (opened == kFileAlreadyOpen && mode == OpenMode::kLockedOutput) StopBusy(state);
-  CheckFile(state, opened, "KUDO.LOG");
-  channels.logWriter = std::make_unique<TextWriter>(*channels.log, kTextWriterBufferSize);
+  channels.logBuffer = MemoryFile{};
+  channels.logWriter = std::make_unique<TextWriter>(channels.logBuffer);
 
   std::string header;
   header += "KUDO ver ";
@@ -60,9 +57,6 @@ void OpenLog(RunState& state) {
   header += std::string(80, '\xC4');
   header += "\r\n";
   WriteRaw(state, header);
-  // A log that cannot be written stops the run here, before any other file
-  // is touched.
-  CheckFile(state, channels.logWriter->Flush(), "KUDO.LOG");
 }
 
 }  // namespace
@@ -70,7 +64,7 @@ void OpenLog(RunState& state) {
 void WriteLog(RunState& state, std::string_view text) {
   SiteScope scope(state, kLogSite);
   if (text == "1") {
-    OpenLog(state);
+    StartLog(state);
     return;
   }
   // The line goes to the writer in one piece, so that the file never ends
@@ -89,8 +83,49 @@ void WriteLog(RunState& state, std::string_view text) {
   WriteRaw(state, line);
 }
 
+void OpenRunLog(RunState& state, bool replace) {
+  SiteScope scope(state, kLogSite);
+  Channels& channels = state.channels;
+  if (channels.log || !channels.logWriter) return;
+  // The lines so far are in the writer's file, the memory buffer.
+  channels.logWriter.reset();
+  std::int64_t offset = 0;
+  if (replace) {
+    CheckFile(state, state.env.files.Open("KUDO.LOG", OpenMode::kOutput, &channels.log), "KUDO.LOG");
+  } else {
+    CheckFile(state, state.env.files.Open("KUDO.LOG", OpenMode::kBinaryReadWrite, &channels.log), "KUDO.LOG");
+    CheckFile(state, channels.log->Length(&offset), "KUDO.LOG");
+  }
+  channels.logWriter = std::make_unique<TextWriter>(*channels.log, kTextWriterBufferSize, offset);
+  WriteRaw(state, channels.logBuffer.bytes());
+  channels.logBuffer = MemoryFile{};
+  // A log that cannot be written stops the run here, before any of the
+  // day's files is touched.
+  CheckFile(state, channels.logWriter->Flush(), "KUDO.LOG");
+}
+
+void LockBoard(RunState& state) {
+  SiteScope scope(state, kLogSite);
+  if (state.options.dryRun) return;
+  std::string name = state.host.dataPath + "KUDO.LCK";
+  int opened = state.env.files.Open(name, OpenMode::kLockedOutput, &state.channels.lock);
+  if (opened == kPermissionDenied || opened == kPathFileAccessError) {
+    // A data folder that takes no new file (its files written in place):
+    // the lock file stands in the home directory instead.
+    std::unique_ptr<File> existing;
+    if (state.env.files.Open(name, OpenMode::kTextRead, &existing) == kFileNotFound) {
+      name = "KUDO.LCK";
+      opened = state.env.files.Open(name, OpenMode::kLockedOutput, &state.channels.lock);
+    }
+  }
+  state.lockName = name;
+  if (opened == kFileAlreadyOpen) StopBusy(state);
+  CheckFile(state, opened, name);
+}
+
 void FlushLog(RunState& state) {
   SiteScope scope(state, kLogSite);
+  if (state.channels.logWriter && !state.channels.log) OpenRunLog(state, false);
   if (state.channels.logWriter) CheckFile(state, state.channels.logWriter->Flush(), "KUDO.LOG");
 }
 

@@ -1,6 +1,10 @@
 #include "run/run_sequence.h"
 
+#include <cmath>
+#include <cstdio>
 #include <new>
+#include <vector>
+#include <string>
 
 #include "calendar/contest_phase.h"
 #include "config/contest_settings.h"
@@ -14,6 +18,7 @@
 #include "scoring/database_selection.h"
 #include "scoring/post_scan.h"
 #include "standings/score_entry.h"
+#include "standings/failed_ratio_info.h"
 #include "standings/score_file.h"
 #include "standings/standings_stage.h"
 
@@ -32,6 +37,32 @@ void AllocateUserTables(RunState& state) {
   }
   state.scoreTable.assign(static_cast<std::size_t>(users) + 1, ScoreEntry{});
   state.penaltyFlags.assign(static_cast<std::size_t>(users) + 1, {0, 0, 0});
+}
+
+// A day that counts nothing while the bases hold posts of yesterday from
+// other node numbers points at a wrong node number in NET.1: said in the
+// log and on standard error, so that the sysop mends it and rescores.
+std::string NodeText(double node) {
+  if (node == std::floor(node) && std::fabs(node) < 1e15) return std::to_string(static_cast<long long>(node));
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", node);
+  return text;
+}
+
+void WarnIfNothingCounted(RunState& state) {
+  if (state.postsOfYesterday != 0 || state.postsOfOtherNodes.empty()) return;
+  std::int64_t others = 0;
+  std::string nodes;
+  for (const auto& [node, count] : state.postsOfOtherNodes) {
+    others += count;
+    if (!nodes.empty()) nodes += ", ";
+    nodes += NodeText(node) + " (" + GroupedNumber(count) + ")";
+  }
+  const std::string text = "no post of yesterday came from this board's node number " +
+                           std::to_string(state.host.localNodeNumber) + "; " + GroupedNumber(others) +
+                           " came from other node numbers: " + nodes;
+  WriteLog(state, " - Warning: " + text);
+  if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: warning: " + text);
 }
 
 void ShowClosingLine(Console& console) {
@@ -55,15 +86,9 @@ void Report(RunState& state, const KudoError& error) {
   RecordErrorCause(state, error);
 }
 
-// Everything after the banner, under the program-wide error handler.
-void RunStages(RunState& state) {
-  WriteLog(state, "1");
-  {
-    SiteScope startup(state, 50);
-    LoadHostConfiguration(state);
-  }
-  LoadContestSettings(state);
-
+// One day's scoring, up to the standings: the tables, the contest phase,
+// the totals it starts from and the scan of every database.
+void ScoreDay(RunState& state) {
   AllocateUserTables(state);
   DecideContestPhase(state);
   LoadScoreTable(state);
@@ -71,6 +96,54 @@ void RunStages(RunState& state) {
   const std::int32_t databaseCount = state.host.databaseCount;
   for (std::int32_t n = 1; n <= databaseCount; ++n) {
     if (SelectDatabase(state, n) != 0) ScanDatabase(state, n);
+  }
+
+  WarnIfNothingCounted(state);
+}
+
+// The days no run scored, oldest first, each as the run on the morning
+// after it would have, under a line naming it: each day starts from the
+// totals the day before left, in memory; only the last goes on to the
+// standings, so the day's outputs are put in place once, as one unit.
+void CatchUp(RunState& state) {
+  const std::vector<std::string> days = state.catchUpDays;
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    Console& console = state.env.console;
+    console.SetColour(14);
+    console.PrintText("Scoring " + days[i]);
+    console.EndLine();
+    WriteLog(state, "2");
+    WriteLog(state, "Scoring " + days[i]);
+    state.settings.yesterdaysDate = days[i];
+    state.finalStandings = 0;
+    state.startFromZero = false;
+    state.postsOfYesterday = 0;
+    state.postsOfOtherNodes.clear();
+    state.lastHeadingLetter.clear();
+    if (i > 0) {
+      state.scoreSource.clear();
+      state.scoreFromMemory = true;
+    }
+    ScoreDay(state);
+    if (i + 1 < days.size()) CarryScoresOver(state);
+  }
+}
+
+// Everything after the banner, under the program-wide error handler.
+void RunStages(RunState& state) {
+  WriteLog(state, "1");
+  {
+    SiteScope startup(state, 50);
+    LoadHostConfiguration(state);
+  }
+  // Before anything of the board is read that a second run would change.
+  LockBoard(state);
+  LoadContestSettings(state);
+
+  if (state.catchUpDays.empty()) {
+    ScoreDay(state);
+  } else {
+    CatchUp(state);
   }
 
   // A log that can no longer be written ends the run before the day's
@@ -108,20 +181,34 @@ int Run(Env& env, const RunOptions& options) {
     RunStages(state);
   } catch (const KudoError& error) {
     Report(state, error);
+    // A run that fails before it knows whether it scores adds its lines
+    // after the log it found.
+    try {
+      FlushLog(state);
+    } catch (const KudoError&) {
+      // The failure is reported already; a log that cannot take it is lost.
+    }
     status = 1;
   } catch (const RunStop& stop) {
     status = stop.exitStatus;
-    if (status == 0) {
-      // The contest phase ended the run: its log lines must still be written.
-      try {
-        FlushLog(state);
-      } catch (const KudoError& error) {
-        Report(state, error);
-        status = 1;
-      }
+    // The contest phase ended the run: the failed ratio info file, open by
+    // then, is left empty. (A day already scored, or one before the
+    // recorded day, stops before that file is opened; a busy board keeps
+    // no log lines at all.) The log lines must still be written.
+    try {
+      if (status == 0) EmptyFailedRatioInfo(state);
+      FlushLog(state);
+    } catch (const KudoError& error) {
+      Report(state, error);
+      status = 1;
     }
   } catch (const std::bad_alloc&) {
     Report(state, KudoError{kOutOfMemory, state.site, "the system did not give the run the memory it needed"});
+    try {
+      FlushLog(state);
+    } catch (const KudoError&) {
+      // As above.
+    }
     status = 1;
   }
   CloseAllChannels(state);

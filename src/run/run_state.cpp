@@ -41,8 +41,13 @@ int CloseAllChannels(RunState& state, FileFailure* firstFailure, bool keepLog) {
   CloseChannel(state, channels.bulletin, bulletin, &firstError, firstFailure);
   CloseChannel(state, channels.scoreFile, data + "KUDO.DAT", &firstError, firstFailure);
   CloseChannel(state, channels.failedRatio, state.settings.failedRatioInfoFile, &firstError, firstFailure);
+  // The day's outputs not yet put in place are discarded.
+  CloseChannel(state, channels.scores, data + "KUDO.DAT", &firstError, firstFailure);
+  CloseChannel(state, channels.dayRecord, data + "KUDO.DAY", &firstError, firstFailure);
+  CloseChannel(state, channels.previousScores, data + "KUDO.PRV", &firstError, firstFailure);
   CloseChannel(state, channels.userFile, data + "USERFILE.DAT", &firstError, firstFailure);
   if (!keepLog) CloseChannel(state, channels.log, "KUDO.LOG", &firstError, firstFailure);
+  if (!keepLog) CloseChannel(state, channels.lock, data + "KUDO.LCK", &firstError, firstFailure);
   return firstError;
 }
 

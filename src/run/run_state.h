@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "config/user_record.h"
 #include "platform/env.h"
 #include "platform/file_system.h"
+#include "platform/memory_file.h"
 #include "platform/text_reader.h"
 #include "run/run_options.h"
 #include "scoring/message_header.h"
@@ -32,12 +34,25 @@ struct Channels {
   std::string oneName;              // the DOS name of the file on channel 1
   std::unique_ptr<Replacement> bulletin;  // 2, until it replaces the old bulletin
   std::unique_ptr<File> scoreFile;  // 3
-  std::unique_ptr<File> failedRatio;  // 13
+  std::unique_ptr<Replacement> failedRatio;  // 13, until it replaces the old file
   std::unique_ptr<File> userFile;     // 14
-  std::unique_ptr<File> log;          // 15
+  std::unique_ptr<File> log;          // 15, once the run knows whether it scores
+  MemoryFile logBuffer;               // the log's lines until then
+  std::unique_ptr<File> lock;         // KUDO.LCK, locked for the whole run
   std::unique_ptr<TextWriter> logWriter;
   std::unique_ptr<TextWriter> failedRatioWriter;
   std::unique_ptr<TextWriter> bulletinWriter;
+
+  // The day's outputs, each written whole in memory (or in its scratch
+  // file) before any of them is put in place (standings/day_outputs.h).
+  MemoryFile bulletinText;
+  MemoryFile failedRatioText;
+  std::unique_ptr<Replacement> scores;  // KUDO.DAT
+  std::string scoreBytes;
+  std::unique_ptr<Replacement> dayRecord;  // KUDO.DAY
+  std::string dayRecordBytes;
+  std::unique_ptr<Replacement> previousScores;  // KUDO.PRV; none where it cannot be made
+  std::string previousScoresBytes;
 };
 
 // Everything the stages share. One per run; stages are plain functions
@@ -55,9 +70,31 @@ struct RunState {
   ContestSettings settings;
   std::int16_t finalStandings = 0;
 
+  // Where the day's totals start from: KUDO.DAT, or, scoring a recorded
+  // day again, the totals kept in KUDO.PRV from this offset; none on the
+  // first contest day. The bytes the load read, the file's whole content
+  // past the offset, are kept for the new KUDO.DAT's tail and KUDO.PRV.
+  std::string scoreSource;  // empty: KUDO.DAT
+  bool scoreFromMemory = false;  // a day caught up: scoreBase, the day before's totals
+  std::int64_t scoreSourceOffset = 0;
+  bool startFromZero = false;
+  std::string scoreBase;
+
   std::vector<ScoreEntry> scoreTable;                    // 0..userCount
   std::vector<std::array<std::int16_t, 3>> penaltyFlags;  // [user][kind]
   std::int32_t standingsUserCount = 0;
+
+  // The days a --catch-up run scores, oldest first, the last of them the
+  // one the run ends with; empty for a run of yesterday alone. With
+  // catchUpPastClose the contest closed before yesterday: the run ends as
+  // a run after the closing day would leave the board.
+  std::vector<std::string> catchUpDays;
+  bool catchUpPastClose = false;
+
+  // Yesterday's posts the scan found: from this board's node number, and
+  // by the node number of every other origin.
+  std::int64_t postsOfYesterday = 0;
+  std::map<double, std::int64_t> postsOfOtherNodes;
 
   std::string lastHeadingLetter;
   MessageHeader currentHeader;
@@ -69,6 +106,7 @@ struct RunState {
   int spinnerCharacterStep = 0;
 
   Channels channels;
+  std::string lockName;  // the board's lock file, as the run names it
   std::string logLine;  // the line WriteLog builds, kept to reuse its storage
 };
 

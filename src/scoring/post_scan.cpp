@@ -265,10 +265,15 @@ void ScanDatabase(RunState& state, std::int32_t n) {
       const unsigned char* bytesOfHeader = block + i * kMessageHeaderSize;
       const MessageHeaderView header(bytesOfHeader);
       ++r;
-      if (header.PostStatus() != 1 && header.PostDate() == yesterday &&
-          LeadingNumber(header.OriginNode()) == localNode) {
-        DecodeMessageHeader(bytesOfHeader, &state.currentHeader);
-        ScorePost(state, PostPlace{fileName, r});
+      if (header.PostStatus() != 1 && header.PostDate() == yesterday) {
+        const double origin = LeadingNumber(header.OriginNode());
+        if (origin == localNode) {
+          ++state.postsOfYesterday;
+          DecodeMessageHeader(bytesOfHeader, &state.currentHeader);
+          ScorePost(state, PostPlace{fileName, r});
+        } else {
+          ++state.postsOfOtherNodes[origin];
+        }
       }
       // The same mark printed again would leave the screen as it is.
       const std::int32_t percentage = Percentage(r, recordCount);

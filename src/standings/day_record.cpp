@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "calendar/date_strings.h"
+#include "calendar/day_range.h"
 #include "platform/error_numbers.h"
 #include "run/errors.h"
 #include "run/run_log.h"
@@ -63,24 +65,53 @@ bool DigestOf(RunState& state, File& file, const std::string& name, std::uint32_
   return true;
 }
 
-// The digest KUDO.DAY records for `day`, or false when it records another
-// day, is missing or is damaged.
-bool RecordedDigest(RunState& state, const std::string& day, std::uint32_t* digest) {
-  const std::string name = state.host.dataPath + std::string(kDayRecordName);
-  std::unique_ptr<File> file;
-  if (!OpenExisting(state, name, &file)) return false;
-  const std::string text = ReadStart(state, *file, name, kRecordLength + 2);
-  CheckFile(state, file->Close(), name);
-  std::string recordedDay;
-  return ParseDayRecord(text, &recordedDay, digest) && recordedDay == day;
-}
-
 void ShowAndLog(RunState& state, int colour, const std::string& text) {
   Console& console = state.env.console;
   console.SetColour(colour);
   console.PrintText(text);
   console.EndLine();
   WriteLog(state, text);
+}
+
+// "06-19-1996" or "06-19-1996 to 06-20-1996 (2 days)".
+std::string DaysText(const std::vector<std::string>& days) {
+  if (days.size() == 1) return days.front() + " (1 day)";
+  return days.front() + " to " + days.back() + " (" + std::to_string(days.size()) + " days)";
+}
+
+// The days after the recorded one that no run scored (the machine was off
+// on their mornings), inside the contest. Without --catch-up they are
+// named, with the option to score them, and the run scores yesterday
+// alone; with it, they are the days the run scores, oldest first.
+void FindDaysMissed(RunState& state, const std::string& recorded) {
+  const ContestSettings& s = state.settings;
+  const double start = DateKeyValue(DateKey(s.contestStartingDate));
+  const double close = DateKeyValue(DateKey(s.contestClosingDate));
+  bool cut = false;
+  std::vector<std::string> days;
+  for (std::string& day : DaysAfter(recorded, s.yesterdaysDate, kMaxCatchUpDays + 1, &cut)) {
+    const double key = DateKeyValue(DateKey(day));
+    if (key >= start && key <= close) days.push_back(std::move(day));
+  }
+  std::vector<std::string> missed = days;
+  if (!missed.empty() && missed.back() == s.yesterdaysDate) missed.pop_back();
+  if (missed.empty()) return;
+  if (!state.options.catchUp) {
+    const std::string text = "Never scored: " + DaysText(missed) + " - run KUDO with --catch-up to score them";
+    ShowAndLog(state, 12, text);
+    if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
+    return;
+  }
+  if (cut || days.size() > kMaxCatchUpDays) {
+    const std::string text = "--catch-up scores at most " + std::to_string(kMaxCatchUpDays) +
+                             " days; more were missed since " + recorded + ". Nothing was changed";
+    ShowAndLog(state, 12, text);
+    if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
+    throw RunStop{1};
+  }
+  state.catchUpDays = std::move(days);
+  state.catchUpPastClose = DateKeyValue(DateKey(s.yesterdaysDate)) > close;
+  ShowAndLog(state, 15, "Catching up " + DaysText(state.catchUpDays));
 }
 
 }  // namespace
@@ -114,37 +145,109 @@ bool ParseDayRecord(std::string_view text, std::string* day, std::uint32_t* dige
   return true;
 }
 
-void StopIfDayAlreadyScored(RunState& state) {
-  if (state.options.rescore) return;
-  const std::string& day = state.settings.yesterdaysDate;
-  std::uint32_t recorded = 0;
-  if (!RecordedDigest(state, day, &recorded)) return;
-
-  // A KUDO.DAT restored from a copy, or torn by a run cut short, has
-  // other bytes: the day is scored again.
-  const std::string scores = state.host.dataPath + "KUDO.DAT";
+void CheckDayRecord(RunState& state) {
+  const std::string& data = state.host.dataPath;
+  const std::string recordName = data + std::string(kDayRecordName);
   std::unique_ptr<File> file;
-  if (!OpenExisting(state, scores, &file)) return;
-  std::uint32_t digest = 0;
-  const bool digested = DigestOf(state, *file, scores, &digest);
-  CheckFile(state, file->Close(), scores);
-  if (!digested || digest != recorded) return;
+  std::string text;
+  if (OpenExisting(state, recordName, &file)) {
+    text = ReadStart(state, *file, recordName, kRecordLength + 2);
+    CheckFile(state, file->Close(), recordName);
+    file.reset();
+  }
+  std::string recorded;
+  std::uint32_t recordedDigest = 0;
+  if (!ParseDayRecord(text, &recorded, &recordedDigest)) {
+    if (state.options.catchUp) {
+      ShowAndLog(state, 15, "No day is recorded as scored (KUDO.DAY): --catch-up scores yesterday alone");
+    }
+    return;
+  }
 
-  ShowAndLog(state, 11, "Yesterday, " + day + ", was already scored - nothing to add");
-  ShowAndLog(state, 15, "KUDO.DAT, the bulletin and the failed ratio file are left as they are");
-  ShowAndLog(state, 15, "Run KUDO with --rescore to score the day again");
-  throw RunStop{0};
+  const std::string& day = state.settings.yesterdaysDate;
+  const double yesterdayKey = DateKeyValue(DateKey(day));
+  const double recordedKey = DateKeyValue(DateKey(recorded));
+  if (recordedKey > yesterdayKey) {
+    // Scoring an older day on top of totals that hold a later one would
+    // count posts out of order, or twice.
+    ShowAndLog(state, 12, "Yesterday, " + day + ", lies before " + recorded +
+                              ", the day last scored - is the clock right? Nothing was changed");
+    if (state.env.errors != nullptr) {
+      state.env.errors->WriteLine("kudo: yesterday, " + day + ", lies before " + recorded +
+                                  ", the day last scored (is the clock right?); nothing was changed");
+    }
+    throw RunStop{1};
+  }
+  if (recordedKey < yesterdayKey) {
+    FindDaysMissed(state, recorded);
+    return;
+  }
+
+  // A KUDO.DAT restored from a copy, or left by a run cut short, has other
+  // bytes: the day is scored again.
+  const std::string scores = data + "KUDO.DAT";
+  bool scored = false;
+  if (OpenExisting(state, scores, &file)) {
+    std::uint32_t digest = 0;
+    scored = DigestOf(state, *file, scores, &digest) && digest == recordedDigest;
+    CheckFile(state, file->Close(), scores);
+    file.reset();
+  }
+  if (scored && !state.options.rescore) {
+    ShowAndLog(state, 11, "Yesterday, " + day + ", was already scored - nothing to add");
+    ShowAndLog(state, 15, "KUDO.DAT, the bulletin and the failed ratio file are left as they are");
+    ShowAndLog(state, 15, "Run KUDO with --rescore to score the day again");
+    throw RunStop{0};
+  }
+
+  // The totals before the recorded day, kept by the run that scored it.
+  const std::string previousName = data + std::string(kPreviousScoresName);
+  bool kept = false;
+  if (OpenExisting(state, previousName, &file)) {
+    kept = ReadStart(state, *file, previousName, text.size()).substr(0, text.size()) == text;
+    CheckFile(state, file->Close(), previousName);
+    file.reset();
+  }
+  if (kept) {
+    state.scoreSource = previousName;
+    state.scoreSourceOffset = static_cast<std::int64_t>(text.size());
+    ShowAndLog(state, 15, "Scoring " + day + " again from the totals before it (" +
+                              std::string(kPreviousScoresName) + ")");
+    return;
+  }
+  if (state.options.rescore) {
+    ShowAndLog(state, 12, "The totals before " + day + " were not kept (" + std::string(kPreviousScoresName) +
+                              "): it cannot be scored again. Nothing was changed");
+    if (state.env.errors != nullptr) {
+      state.env.errors->WriteLine("kudo: --rescore: the totals before " + day + " were not kept in " +
+                                  previousName + "; nothing was changed");
+    }
+    throw RunStop{1};
+  }
 }
 
-void WriteDayRecord(RunState& state, std::uint32_t digest) {
-  if (state.options.dryRun) return;
-  const std::string name = state.host.dataPath + std::string(kDayRecordName);
-  const std::string temporaryName = state.host.dataPath + std::string(kDayRecordTemporaryName);
+void PrepareDayRecord(RunState& state, std::uint32_t digest) {
+  Channels& channels = state.channels;
+  const std::string& data = state.host.dataPath;
   const std::string text = DayRecordText(state.settings.yesterdaysDate, digest);
-  std::unique_ptr<Replacement> record;
-  CheckFile(state, state.env.files.Replace(name, temporaryName, &record), temporaryName);
-  CheckFile(state, record->WriteAt(0, text.data(), text.size()), temporaryName);
-  CheckFile(state, record->Commit(), name);
+
+  const std::string previousName = data + std::string(kPreviousScoresName);
+  const std::string previousTemporary = data + std::string(kPreviousScoresTemporaryName);
+  const int opened = state.env.files.Replace(previousName, previousTemporary, &channels.previousScores);
+  if (opened == kPermissionDenied || opened == kPathFileAccessError) {
+    // A data folder that takes no new file (KUDO.DAT and KUDO.DAY are then
+    // written in place): the run goes on without the kept totals.
+    channels.previousScores.reset();
+    WriteLog(state, " - " + previousName + " cannot be created: this day cannot be scored again");
+  } else {
+    CheckFile(state, opened, previousTemporary);
+    channels.previousScoresBytes = text + state.scoreBase;
+  }
+
+  const std::string name = data + std::string(kDayRecordName);
+  const std::string temporaryName = data + std::string(kDayRecordTemporaryName);
+  CheckFile(state, state.env.files.Replace(name, temporaryName, &channels.dayRecord), temporaryName);
+  channels.dayRecordBytes = text;
 }
 
 }  // namespace kudo

@@ -36,4 +36,14 @@ void WriteFailedRatioInfo(RunState& state) {
   CheckFile(state, out.Flush(), fileName);
 }
 
+void EmptyFailedRatioInfo(RunState& state) {
+  SiteScope scope(state, 90);
+  Channels& channels = state.channels;
+  if (!channels.failedRatio) return;
+  channels.failedRatioWriter.reset();
+  const int committed = channels.failedRatio->Commit();
+  channels.failedRatio.reset();
+  CheckFile(state, committed, state.settings.failedRatioInfoFile);
+}
+
 }  // namespace kudo

@@ -25,7 +25,7 @@ constexpr int kProgressColumn = 22;
 // The new score file is written under this name in the data folder and
 // renamed over KUDO.DAT once it is complete and on disk.
 constexpr std::string_view kTemporaryName = "KUDO.TMP";
-constexpr std::size_t kCopyBlock = 64 * 1024;
+constexpr std::size_t kReadBlock = 64 * 1024;
 
 // A channel that is not open, as the language's runtime reports it.
 File& OpenChannel(RunState& state, const std::unique_ptr<File>& channel, std::string_view name) {
@@ -33,12 +33,29 @@ File& OpenChannel(RunState& state, const std::unique_ptr<File>& channel, std::st
   return *channel;
 }
 
-// Reads n bytes at offset; bytes beyond the end of the file read as zeros.
-void ReadPadded(RunState& state, File& file, const std::string& name, std::int64_t offset,
-                unsigned char* buf, std::size_t n) {
-  std::size_t got = 0;
-  CheckFile(state, file.ReadAt(offset, buf, n, &got), name);
-  std::fill(buf + got, buf + n, 0);
+// The file's bytes from `offset` up to its length (a file cut short
+// meanwhile ends where the reads do).
+std::string ReadFrom(RunState& state, File& file, const std::string& name, std::int64_t offset) {
+  std::int64_t length = 0;
+  CheckFile(state, file.Length(&length), name);
+  // Whatever its size or holes, no more is held than a board's totals take.
+  if (length - offset > kMaxScoreFileLength) {
+    Raise(state, kBadRecordNumber,
+          name + " is " + GroupedNumber(length) + " bytes long; a score file holds at most " +
+              GroupedNumber(kMaxScoreFileLength) + " (" + GroupedNumber(kMaxUserCount) + " users)");
+  }
+  std::string bytes;
+  while (offset < length) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, kReadBlock));
+    const std::size_t at = bytes.size();
+    bytes.resize(at + n);
+    std::size_t got = 0;
+    CheckFile(state, file.ReadAt(offset, bytes.data() + at, n, &got), name);
+    bytes.resize(at + got);
+    if (got == 0) break;
+    offset += static_cast<std::int64_t>(got);
+  }
+  return bytes;
 }
 
 // The ALP as it follows from the stored totals, in the display unit.
@@ -54,31 +71,6 @@ int RecomputedAlp(const ScoreEntry& entry, bool inLines, float* alp) {
   return kNoError;
 }
 
-// Copies the old file's bytes from `offset` to its end, unchanged, and
-// continues the digest of the new file over them.
-void CopyTail(RunState& state, File& from, const std::string& fromName, File& to,
-              const std::string& toName, std::int64_t offset, std::uint32_t* digest) {
-  std::int64_t length = 0;
-  CheckFile(state, from.Length(&length), fromName);
-  // It may have grown since it was loaded.
-  if (length > kMaxScoreFileLength) {
-    Raise(state, kBadRecordNumber,
-          fromName + " is " + GroupedNumber(length) + " bytes long; a score file holds at most " +
-              GroupedNumber(kMaxScoreFileLength) + " (" + GroupedNumber(kMaxUserCount) + " users)");
-  }
-  std::vector<unsigned char> block;
-  while (offset < length) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, kCopyBlock));
-    block.resize(n);
-    std::size_t got = 0;
-    CheckFile(state, from.ReadAt(offset, block.data(), n, &got), fromName);
-    if (got == 0) break;  // the file shrank meanwhile
-    CheckFile(state, to.WriteAt(offset, block.data(), got), toName);
-    *digest = Crc32(*digest, block.data(), got);
-    offset += static_cast<std::int64_t>(got);
-  }
-}
-
 }  // namespace
 
 void LoadScoreTable(RunState& state) {
@@ -91,28 +83,39 @@ void LoadScoreTable(RunState& state) {
               " entries for " + GroupedNumber(userCount) + " users");
   }
 
+  // KUDO.DAT is opened for writing even where the totals come from
+  // elsewhere: a score file the run may not write stops it here.
   const std::string name = state.host.dataPath + "KUDO.DAT";
   std::unique_ptr<File>& file = state.channels.one;
   CheckFile(state, state.env.files.Open(name, OpenMode::kBinaryReadWrite, &file), name);
   state.channels.oneName = name;
   for (std::int32_t k = 1; k <= userCount; ++k) table[static_cast<std::size_t>(k)].userNumber = k;
 
-  std::int64_t length = 0;
-  CheckFile(state, file->Length(&length), name);
-  if (length > kMaxScoreFileLength) {
-    Raise(state, kBadRecordNumber,
-          name + " is " + GroupedNumber(length) + " bytes long; a score file holds at most " +
-              GroupedNumber(kMaxScoreFileLength) + " (" + GroupedNumber(kMaxUserCount) + " users)");
+  std::string& base = state.scoreBase;
+  const std::string& source = state.scoreSource.empty() ? name : state.scoreSource;
+  if (state.startFromZero) {
+    // The first contest day starts from no totals at all.
+    base.clear();
+  } else if (state.scoreFromMemory) {
+    // A day caught up: the totals the day before left.
+  } else if (state.scoreSource.empty()) {
+    base = ReadFrom(state, *file, name, 0);
+  } else {
+    std::unique_ptr<File> kept;
+    CheckFile(state, state.env.files.Open(source, OpenMode::kTextRead, &kept), source);
+    base = ReadFrom(state, *kept, source, state.scoreSourceOffset);
+    CheckFile(state, kept->Close(), source);
   }
-  if (length != 0) {
-    std::vector<unsigned char> records(static_cast<std::size_t>(userCount) * kScoreEntrySize);
-    ReadPadded(state, *file, name, 0, records.data(), records.size());
+  if (!base.empty()) {
+    // Records wholly or partly past the end read as zeros.
+    std::vector<unsigned char> records(static_cast<std::size_t>(userCount) * kScoreEntrySize, 0);
+    std::copy_n(base.begin(), std::min(base.size(), records.size()), records.begin());
     for (std::int32_t i = 0; i < userCount; ++i) {
       // Each record goes to the entry its own user number names.
       const ScoreEntry entry = DecodeScoreEntry(records.data() + static_cast<std::size_t>(i) * kScoreEntrySize);
       const std::int32_t u = entry.userNumber;
       const auto names = [&](std::string_view what) {
-        return "record " + GroupedNumber(i + 1) + " of " + name + " names user " + GroupedNumber(u) +
+        return "record " + GroupedNumber(i + 1) + " of " + source + " names user " + GroupedNumber(u) +
                std::string(what);
       };
       if (u < std::numeric_limits<std::int16_t>::min() || u > std::numeric_limits<std::int16_t>::max()) {
@@ -126,6 +129,31 @@ void LoadScoreTable(RunState& state) {
   }
   CheckFile(state, file->Close(), name);
   file.reset();
+}
+
+void CarryScoresOver(RunState& state) {
+  SiteScope scope(state, kUpdateSite);
+  const std::string userFileName = state.host.dataPath + "USERFILE.DAT";
+  std::unique_ptr<File> users;
+  CheckFile(state, state.env.files.Open(userFileName, OpenMode::kBinaryRead, &users), userFileName);
+  std::int64_t userFileLength = 0;
+  CheckFile(state, users->Length(&userFileLength), userFileName);
+  CheckFile(state, users->Close(), userFileName);
+  const std::int64_t lastEntry = std::max<std::int64_t>(static_cast<std::int64_t>(state.scoreTable.size()) - 1, 0);
+  const std::int32_t n = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      std::min<std::int64_t>(userFileLength / kUserRecordSize, state.host.userCount), 0, lastEntry));
+  const bool inLines = state.settings.alpInLines != 0;
+  std::string bytes(static_cast<std::size_t>(n) * kScoreEntrySize, '\0');
+  for (std::int32_t i = 1; i <= n; ++i) {
+    ScoreEntry& entry = state.scoreTable[static_cast<std::size_t>(i)];
+    if (const int error = RecomputedAlp(entry, inLines, &entry.alp); error != kNoError) {
+      Raise(state, error, "the ALP of user " + GroupedNumber(i) + " is beyond the range of a single-precision number");
+    }
+    auto* record = reinterpret_cast<unsigned char*>(bytes.data()) + static_cast<std::size_t>(i - 1) * kScoreEntrySize;
+    EncodeScoreEntry(entry, record);
+  }
+  if (state.scoreBase.size() > bytes.size()) bytes.append(state.scoreBase, bytes.size());
+  state.scoreBase = std::move(bytes);
 }
 
 void UpdateScoreFile(RunState& state) {
@@ -146,6 +174,13 @@ void UpdateScoreFile(RunState& state) {
   state.standingsUserCount = n;
   const std::string finalName = dataPath + "KUDO.DAT";
   File& oldFile = OpenChannel(state, state.channels.scoreFile, finalName);
+  // The totals the day started from, whole: the old file as it stands now,
+  // or those the load took from elsewhere.
+  if (state.startFromZero) {
+    state.scoreBase.clear();
+  } else if (state.scoreSource.empty() && !state.scoreFromMemory) {
+    state.scoreBase = ReadFrom(state, oldFile, finalName, 0);
+  }
 
   const bool inLines = state.settings.alpInLines != 0;
   std::vector<unsigned char> records(static_cast<std::size_t>(n) * kScoreEntrySize);
@@ -167,22 +202,15 @@ void UpdateScoreFile(RunState& state) {
     EncodeScoreEntry(entry, records.data() + static_cast<std::size_t>(i - 1) * kScoreEntrySize);
   }
 
-  // The new file replaces the old as a whole, so KUDO.DAT is never torn; a
-  // replacement left unfinished by an error is discarded when it goes.
-  // KUDO.DAY records the day with the new file's digest before the new
-  // file is put in place: a run cut off between the two leaves the old
-  // KUDO.DAT, whose digest does not match, and the day is scored again.
+  // The new file is the records, then the old file's bytes past them,
+  // unchanged. It is put in place with the day's other outputs, after all
+  // of them are ready (standings/day_outputs.h).
+  std::string& bytes = state.channels.scoreBytes;
+  bytes.assign(records.begin(), records.end());
+  if (state.scoreBase.size() > bytes.size()) bytes.append(state.scoreBase, bytes.size());
   const std::string temporaryName = dataPath + std::string(kTemporaryName);
-  std::unique_ptr<Replacement> replacement;
-  CheckFile(state, state.env.files.Replace(finalName, temporaryName, &replacement), temporaryName);
-  if (!records.empty()) {
-    CheckFile(state, replacement->WriteAt(0, records.data(), records.size()), temporaryName);
-  }
-  std::uint32_t digest = Crc32(0, records.data(), records.size());
-  CopyTail(state, oldFile, finalName, *replacement, temporaryName,
-           static_cast<std::int64_t>(records.size()), &digest);
-  WriteDayRecord(state, digest);
-  CheckFile(state, replacement->Commit(), finalName);
+  CheckFile(state, state.env.files.Replace(finalName, temporaryName, &state.channels.scores), temporaryName);
+  PrepareDayRecord(state, Crc32(0, bytes.data(), bytes.size()));
 
   WriteLog(state, " - KUDO.DAT Updated");
   console.EndLine();

@@ -13,7 +13,12 @@ inline constexpr std::int64_t kMaxScoreFileLength = 65536;
 
 // Loads the totals carried in KUDO.DAT into the score table (site 90).
 void LoadScoreTable(RunState& state);
-// Recomputes every ALP and writes entries 1..n back to KUDO.DAT (site 100).
+// For a day caught up before the last: recomputes every ALP and keeps the
+// KUDO.DAT that day's run would have stored as the totals the next day
+// starts from (state.scoreBase), in memory (site 100).
+void CarryScoresOver(RunState& state);
+// Recomputes every ALP and prepares the new KUDO.DAT (entries 1..n, then
+// the old file's bytes past them) and the record of the day (site 100).
 void UpdateScoreFile(RunState& state);
 
 }  // namespace kudo

@@ -12,7 +12,9 @@
 #include "run/run_log.h"
 #include "run/run_state.h"
 #include "run/trailing_blanks.h"
+#include "platform/dos_path.h"
 #include "standings/column_picture.h"
+#include "standings/day_outputs.h"
 
 namespace kudo {
 
@@ -183,32 +185,13 @@ void WriteSummary(RunState& state) {
   }
 }
 
-// Makes the finished bulletin the one callers see: on disk, then put in
-// place of the previous one as a whole.
-void PublishBulletin(RunState& state) {
+// The finished bulletin, whole in memory; it is put in place with the
+// day's other outputs.
+void FinishBulletin(RunState& state) {
   Channels& channels = state.channels;
   const std::string& name = state.settings.bulletinFile;
   CheckFile(state, channels.bulletinWriter->Flush(), name + std::string(kTempSuffix));
   channels.bulletinWriter.reset();
-  const int committed = channels.bulletin->Commit();
-  channels.bulletin.reset();
-  CheckFile(state, committed, name);
-}
-
-// An existing bulletin must be one the run could open for writing: the
-// rename would otherwise replace a file the sysop has made read-only, or
-// fail on a folder of that name only after the score file is updated.
-// Opening it for reading first leaves a missing bulletin uncreated.
-void CheckBulletinReplaceable(RunState& state, const std::string& name) {
-  FileSystem& files = state.env.files;
-  std::unique_ptr<File> existing;
-  const int found = files.Open(name, OpenMode::kTextRead, &existing);
-  if (found == kFileNotFound) return;
-  CheckFile(state, found, name);
-  CheckFile(state, existing->Close(), name);
-  existing.reset();
-  CheckFile(state, files.Open(name, OpenMode::kBinaryReadWrite, &existing), name);
-  CheckFile(state, existing->Close(), name);
 }
 
 }  // namespace
@@ -217,11 +200,18 @@ void OpenStandingsBulletin(RunState& state) {
   const std::string& name = state.settings.bulletinFile;
   // The temporary name would hide an empty bulletin name until the rename.
   if (name.empty()) Raise(state, kBadFileName, "line 8 of KUDO.CFG names no bulletin");
-  CheckBulletinReplaceable(state, name);
-  const std::string tempName = name + std::string(kTempSuffix);
   Channels& channels = state.channels;
+  // A failed ratio info file named as the bulletin ends up holding the
+  // bulletin, written after it: only the bulletin is put in place.
+  if (channels.failedRatio &&
+      EqualIgnoringCase(WithoutTrailingBlanks(state.settings.failedRatioInfoFile), WithoutTrailingBlanks(name))) {
+    channels.failedRatio->Close();
+    channels.failedRatio.reset();
+  }
+  CheckReplaceable(state, name);
+  const std::string tempName = name + std::string(kTempSuffix);
   CheckFile(state, state.env.files.Replace(name, tempName, &channels.bulletin), tempName);
-  channels.bulletinWriter = std::make_unique<TextWriter>(*channels.bulletin, kTextWriterBufferSize);
+  channels.bulletinWriter = std::make_unique<TextWriter>(channels.bulletinText, kTextWriterBufferSize);
 }
 
 void WriteStandingsBulletin(RunState& state) {
@@ -246,7 +236,7 @@ void WriteStandingsBulletin(RunState& state) {
 
   const bool summary = settings.configDisplayed == -1;
   if (summary) WriteSummary(state);
-  PublishBulletin(state);
+  FinishBulletin(state);
   if (summary) WriteLog(state, " - " + bulletinName + " Created.");
 }
 

@@ -10,8 +10,8 @@ struct RunState;
 // anything else of the stage is written.
 void OpenStandingsBulletin(RunState& state);
 
-// Writes the colour-coded standings bulletin from the ranked table, then
-// puts it in place of the previous one.
+// Writes the colour-coded standings bulletin from the ranked table, whole,
+// into memory; it is put in place with the day's other outputs.
 void WriteStandingsBulletin(RunState& state);
 
 }  // namespace kudo

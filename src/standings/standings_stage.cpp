@@ -5,6 +5,7 @@
 #include "run/errors.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
+#include "standings/day_outputs.h"
 #include "standings/failed_ratio_info.h"
 #include "standings/ranking.h"
 #include "standings/score_file.h"
@@ -59,6 +60,11 @@ void RunStandingsStage(RunState& state) {
 
   WriteFailedRatioInfo(state);
   WriteStandingsBulletin(state);
+  // A catch-up that ran past the closing day ends as the runs after that
+  // day leave the board: the contest dates stop them with the failed
+  // ratio info file empty.
+  if (state.catchUpPastClose) state.channels.failedRatioText = MemoryFile{};
+  PutDayOutputsInPlace(state);
 }
 
 }  // namespace kudo

@@ -47,7 +47,10 @@ Decided Decide(test::TestEnv& t, const std::string& start, const std::string& cl
     d.screen.push_back(t.screen.RowTrimmed(row));
   }
   d.log = test::LogTexts(t);
-  d.scoreFileKept = test::HostFileExists(t.dir.File("DATA/KUDO.DAT"));
+  // The old totals are dropped by starting from none; the file itself is
+  // replaced only with the day's other outputs.
+  d.scoreFileKept = !t.state.startFromZero;
+  EXPECT_TRUE(test::HostFileExists(t.dir.File("DATA/KUDO.DAT")));
   return d;
 }
 
@@ -144,39 +147,6 @@ TEST(ContestPhase, FirstDayWithoutAnOldScoreFileGoesOn) {
   WriteLog(t.state, "1");
   EXPECT_NO_THROW(DecideContestPhase(t.state));
   EXPECT_EQ(test::LogTexts(t), kFirstDay);
-}
-
-// Removes nothing: every deletion fails, as for a read-only score file.
-class UndeletingFileSystem : public FileSystem {
- public:
-  explicit UndeletingFileSystem(FileSystem& real) : real_(real) {}
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
-    return real_.Open(name, mode, file);
-  }
-  int Remove(std::string_view) override { return kPathFileAccessError; }
-  int Rename(std::string_view from, std::string_view to) override {
-    return real_.Rename(from, to);
-  }
-
- private:
-  FileSystem& real_;
-};
-
-TEST(ContestPhase, AFailedDeletionIsIgnored) {
-  test::TestEnv t;
-  UndeletingFileSystem files(*t.files);
-  Env env{t.screen, t.clock, files};
-  RunState state(env);
-  test::WriteHostFile(t.dir.File("DATA/KUDO.DAT"), std::string(20, '\0'));
-  state.host.dataPath = "DATA\\";
-  state.settings.contestStartingDate = "01-10-1996";
-  state.settings.contestClosingDate = "01-20-1996";
-  state.settings.yesterdaysDate = "01-10-1996";
-  WriteLog(state, "1");
-  EXPECT_NO_THROW(DecideContestPhase(state));
-  EXPECT_TRUE(test::HostFileExists(t.dir.File("DATA/KUDO.DAT")));
-  EXPECT_EQ(state.site, 0);
-  CloseAllChannels(state);
 }
 
 TEST(ContestPhase, ARunBeforeTheContestStopsAfterThePhaseLines) {

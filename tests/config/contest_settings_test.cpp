@@ -80,11 +80,13 @@ TEST(ContestSettings, ReadsEchoesAndOpensTheFailedRatioFile) {
                              "FAILED.TXT Opened.",
                          }));
 
-  // KUDO.CFG is closed; the failed ratio info file is emptied and held open.
+  // KUDO.CFG is closed; the failed ratio info file's replacement is held
+  // open, and the file itself is left as it was until the day's outputs
+  // are put in place.
   EXPECT_EQ(t.state.channels.one, nullptr);
   ASSERT_NE(t.state.channels.failedRatio, nullptr);
   ASSERT_NE(t.state.channels.failedRatioWriter, nullptr);
-  EXPECT_EQ(test::ReadHostFile(t.dir.File("FAILED.TXT")), "");
+  EXPECT_EQ(test::ReadHostFile(t.dir.File("FAILED.TXT")), "left from an earlier run");
   EXPECT_EQ(t.screen.WindowTop(), 7);
   EXPECT_EQ(t.state.site, 0);
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,6 +51,22 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "kudo 1.09\xC3\x9F\n");
   EXPECT_TRUE(SnapshotTree(board.path()) == before);
+}
+
+// Started in a folder that has been removed, kudo can find nothing: it
+// says so and exits 1 (it must not loop or fall back to another folder).
+TEST(CommandLine, AFolderRemovedUnderItIsReported) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  TempDir scratch;
+  const std::string gone = scratch.File("gone");
+  WriteBoard(TodaysBoard(), gone);
+  ProgramOptions options;
+  options.timeLimit = std::chrono::seconds(20);
+  const ProgramResult r =
+      RunProgram({"/bin/sh", "-c", "rm -rf \"$PWD\" && exec \"$0\"", kudo}, gone, options);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("kudo: the current directory cannot be found"), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
@@ -127,11 +144,13 @@ TEST(CommandLine, EveryOptionIsDocumented) {
     std::vector<std::string> pieces;
   };
   const Doc docs[] = {
-      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "-h, --help, /?", "/h and /help", "--version", "  --  ",
-                        "Exit status:", "  0  ", "  1  ", "  2  ", "do not begin with '-' are ignored"}},
-      {"manual", manual, {"\\-\\-dry\\-run", "\\-\\-dry\\-run=", "\\-\\-rescore", "\\-\\-help", "/?", "/help", ".B \\-\\-\n",
-                          "\\-\\-version", ".SH EXIT STATUS", ".B 0\n", ".B 1\n", ".B 2\n"}},
-      {"README", readme, {"`-n`, `--dry-run`", "`--dry-run=DIR`", "`--rescore`", "`-h`, `--help`, `/?`", "`/help`", "| `--` |",
+      {"usage", usage, {"-n, --dry-run", "--dry-run=DIR", "--rescore", "--catch-up", "-h, --help, /?", "/h and /help",
+                        "--version", "  --  ", "Exit status:", "  0  ", "  1  ", "  2  ",
+                        "do not begin with '-' are ignored"}},
+      {"manual", manual, {"\\-\\-dry\\-run", "\\-\\-dry\\-run=", "\\-\\-rescore", "\\-\\-catch\\-up", "\\-\\-help", "/?",
+                          "/help", ".B \\-\\-\n", "\\-\\-version", ".SH EXIT STATUS", ".B 0\n", ".B 1\n", ".B 2\n"}},
+      {"README", readme, {"`-n`, `--dry-run`", "`--dry-run=DIR`", "`--rescore`", "`--catch-up`", "`-h`, `--help`, `/?`",
+                          "`/help`", "| `--` |",
                           "`--version`", "## Exit status", "- 0:", "- 1:", "- 2:"}},
   };
   for (const Doc& doc : docs) {

@@ -83,9 +83,11 @@ TEST(DiskFull, BulletinOnAFullFileSystemIsReportedAtItsSite) {
   const std::string oldScores = run.File("DATA/KUDO.DAT");
   EXPECT_EQ(run.Run(), 1);
   test::ExpectReport(run, "Disk full", test::kLogSite);
-  // The score file was updated before the bulletin; callers keep seeing
-  // the previous bulletin, and no partial one is left on the full disk.
-  EXPECT_NE(run.File("DATA/KUDO.DAT"), oldScores);
+  // Nothing of the day is put in place: the totals stay as they were, so
+  // the run after the disk is cleared scores the day once; callers keep
+  // seeing the previous bulletin, and no partial one is left on the disk.
+  EXPECT_EQ(run.File("DATA/KUDO.DAT"), oldScores);
+  EXPECT_FALSE(run.Exists("DATA/KUDO.DAY"));
   EXPECT_EQ(test::ReadHostFile(bulletin), "Yesterday's bulletin\r\n");
   for (const auto& entry : std::filesystem::directory_iterator(mountPoint)) {
     const std::string name = entry.path().filename().string();

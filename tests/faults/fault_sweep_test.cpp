@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -64,6 +65,10 @@ class RecordingFileSystem : public FileSystem {
     ops.push_back({FileOp::kRename, std::string(from), OpenMode::kOutput, 0});
     return base_.Rename(from, to);
   }
+  // The base's replacement, its steps recorded as the fault injector counts
+  // them (support/faulty_file_system.h).
+  int Replace(std::string_view name, std::string_view temporaryName,
+              std::unique_ptr<Replacement>* file) override;
 
   std::vector<Op> ops;
 
@@ -108,6 +113,63 @@ class RecordingFile : public File {
   Op opened_;
   std::unique_ptr<File> base_;
 };
+
+class RecordingReplacement : public Replacement {
+ public:
+  RecordingReplacement(std::vector<Op>& ops, Op opened, bool inPlace, std::unique_ptr<Replacement> base)
+      : ops_(ops), opened_(std::move(opened)), inPlace_(inPlace), base_(std::move(base)) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    Record(FileOp::kRead);
+    return base_->ReadAt(offset, buf, n, got);
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    Record(FileOp::kWrite);
+    return base_->WriteAt(offset, data, n);
+  }
+  int Length(std::int64_t* length) override {
+    Record(FileOp::kLength);
+    return base_->Length(length);
+  }
+  int Sync() override {
+    Record(FileOp::kSync);
+    return base_->Sync();
+  }
+  int Commit() override {
+    Record(FileOp::kSync);
+    Record(FileOp::kClose);
+    if (!inPlace_) Record(FileOp::kRename);
+    return base_->Commit();
+  }
+  int Close() override {
+    Record(FileOp::kClose);
+    return base_->Close();
+  }
+  bool WritesInPlace() const override { return inPlace_; }
+
+ private:
+  void Record(FileOp kind) {
+    Op op = opened_;
+    op.kind = kind;
+    ops_.push_back(std::move(op));
+  }
+  std::vector<Op>& ops_;
+  Op opened_;
+  bool inPlace_;
+  std::unique_ptr<Replacement> base_;
+};
+
+int RecordingFileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                                 std::unique_ptr<Replacement>* file) {
+  std::unique_ptr<Replacement> base;
+  if (const int rc = base_.Replace(name, temporaryName, &base); rc != kNoError) return rc;
+  const bool inPlace = base->WritesInPlace();
+  const std::string opName(inPlace ? name : temporaryName);
+  const Op op{FileOp::kOpen, opName, OpenMode::kOutput, ++opens_[opName]};
+  ops.push_back(op);
+  *file = std::make_unique<RecordingReplacement>(ops, op, inPlace, std::move(base));
+  return kNoError;
+}
 
 int RecordingFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   const Op op{FileOp::kOpen, std::string(name), mode, ++opens_[std::string(name)]};
@@ -165,10 +227,17 @@ std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, 
     return op.openOrdinal == 1 ? Expected{n} : test::kLogSite;
   }
   if (n == "DATA\\NET.1") return Expected{n};
+  // The board's lock, taken right after the host files are read.
+  if (n == "DATA\\KUDO.LCK") return test::kLogSite;
+  // The failed ratio info file is checked, and its scratch file created,
+  // by the settings stage (90); the scratch file is written and put in
+  // place by the standings (100).
   if (n == "FAILED.TXT") {
-    // Created by the settings stage (90), written by the standings (100).
-    return op.kind == FileOp::kOpen ? test::kSettingsSite : test::kLogSite;
+    // Written in place: its replacement opened by the settings stage, its
+    // writes and commit by the standings.
+    return op.mode == OpenMode::kOutput && op.kind != FileOp::kOpen ? test::kLogSite : test::kSettingsSite;
   }
+  if (n == "FAILED.TXT$") return op.kind == FileOp::kOpen ? test::kSettingsSite : test::kLogSite;
   if (n == "DATA\\KUDO.DAT") {
     // Loaded (90), then opened again and copied by the update (100).
     return op.openOrdinal == 1 ? test::kSettingsSite : test::kLogSite;
@@ -179,20 +248,79 @@ std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, 
   // The record of the day scored: looked for by the settings stage (90),
   // written anew by the update (100) just before KUDO.DAT is renamed.
   if (n == "DATA\\KUDO.DAY") return test::kSettingsSite;
-  if (n == "DATA\\KUDO.DA$") return test::kLogSite;
+  if (n == "DATA\\KUDO.DA$" || n == "DATA\\KUDO.PR$") return test::kLogSite;
+  // The totals before the recorded day, read by the settings stage (90).
+  if (n == "DATA\\KUDO.PRV") return test::kSettingsSite;
   if (IsMessageFile(n)) return test::kScanSite;
   return std::nullopt;
 }
 
 std::string ErrorText(int error) { return error == kDiskFull ? "Disk full" : "Device I/O error"; }
 
+// The ways the sweep board is run: the contest phase of its day, and how
+// its existing outputs are put in place (renamed from a scratch file, or,
+// each having a second name, written in place).
+struct Variant {
+  const char* what;
+  const char* start;  // KUDO.CFG line 6
+  const char* close;  // line 7
+  bool hardLinked;
+};
+
+const Variant kVariants[] = {
+    {"running day", "01-01-1996", "12-31-1996", false}, {"first day", "06-14-1996", "12-31-1996", false},
+    {"final day", "01-01-1996", "06-14-1996", false},   {"running day, in place", "01-01-1996", "12-31-1996", true},
+    {"first day, in place", "06-14-1996", "12-31-1996", true}, {"final day, in place", "01-01-1996", "06-14-1996", true},
+};
+
+test::Board BoardOf(const Variant& v) {
+  test::Board board = test::SweepBoard();
+  (*board.kudoCfg)[5] = v.start;
+  (*board.kudoCfg)[6] = v.close;
+  return board;
+}
+
+// Gives the outputs that exist a second name, so that they are written in
+// place.
+void Prepare(const Variant& v, test::BoardRun& run) {
+  if (!v.hardLinked) return;
+  std::filesystem::create_directory(run.dir.File("LINKS"));
+  for (const char* name : {"DATA/KUDO.DAT", "BULLETIN.TXT", "FAILED.TXT"}) {
+    std::filesystem::create_hard_link(run.dir.File(name), run.dir.File("LINKS/" + std::filesystem::path(name).filename().string()));
+  }
+}
+
+// One output of the day: where the run puts it in place among its
+// operations, and from where it may hold bytes of neither state.
+struct Placed {
+  std::size_t placed = 0;                           // the rename, or the in-place commit's close
+  std::size_t firstWrite = static_cast<std::size_t>(-1);  // in place only
+  bool inPlace = false;
+};
+
+Placed PlacementOf(const std::vector<Op>& ops, const std::string& name, const std::string& scratch) {
+  Placed p;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const Op& op = ops[i];
+    if (op.kind == FileOp::kRename && op.name == scratch) p.placed = i;
+    if (op.name == name && op.mode == OpenMode::kOutput) {
+      p.inPlace = true;
+      if (op.kind == FileOp::kClose) p.placed = i;
+      if (op.kind == FileOp::kWrite && p.firstWrite > i) p.firstWrite = i;
+    }
+  }
+  return p;
+}
+
 // The fault-free run on the sweep board: its operations in order, and the
 // files it leaves.
 struct Reference {
-  Reference() {
+  explicit Reference(const Variant& v) : variant(v), board(BoardOf(v)) {
     test::BoardRun run(board);
+    Prepare(variant, run);
     oldScores = run.File("DATA/KUDO.DAT");
     oldBulletin = run.File("BULLETIN.TXT");
+    oldFailed = run.File("FAILED.TXT");
     RecordingFileSystem recorder(*run.files);
     test::FaultyFileSystem counter(recorder);
     status = run.Run(counter);
@@ -200,53 +328,67 @@ struct Reference {
     newScores = run.File("DATA/KUDO.DAT");
     newBulletin = run.File("BULLETIN.TXT");
     newDay = run.File("DATA/KUDO.DAY");
+    newFailed = run.File("FAILED.TXT");
     for (const auto& [path, bytes] : run.Files()) leftBehind.insert(path);
     ops = recorder.ops;
     for (const FileOp kind : kKinds) counted += counter.Count(kind);
     for (std::size_t i = 0; i < ops.size(); ++i) {
       if (ops[i].name == "KUDO.LOG" && ops[i].kind == FileOp::kWrite) lastLogWrite = i;
-      if (ops[i].kind == FileOp::kRename && ops[i].name == "DATA\\KUDO.TMP") scoresRenamed = i;
-      if (ops[i].kind == FileOp::kRename && ops[i].name == "BULLETIN.TXT$") bulletinRenamed = i;
-      if (ops[i].kind == FileOp::kRename && ops[i].name == "DATA\\KUDO.DA$") dayRenamed = i;
     }
+    scores = PlacementOf(ops, "DATA\\KUDO.DAT", "DATA\\KUDO.TMP");
+    bulletin = PlacementOf(ops, "BULLETIN.TXT", "BULLETIN.TXT$");
+    failed = PlacementOf(ops, "FAILED.TXT", "FAILED.TXT$");
+    day = PlacementOf(ops, "DATA\\KUDO.DAY", "DATA\\KUDO.DA$");
   }
 
-  const test::Board board = test::SweepBoard();
+  const Variant variant;
+  const test::Board board;
   int status = -1;
   std::string screen;
-  std::string oldScores, oldBulletin, newScores, newBulletin, newDay;
+  std::string oldScores, oldBulletin, oldFailed, newScores, newBulletin, newDay, newFailed;
   std::set<std::string> leftBehind;
   std::vector<Op> ops;
   long counted = 0;
-  std::size_t lastLogWrite = 0, scoresRenamed = 0, bulletinRenamed = 0, dayRenamed = 0;
+  std::size_t lastLogWrite = 0;
+  Placed scores, bulletin, failed, day;
 };
 
-const Reference& TheReference() {
-  static const Reference reference;
-  return reference;
+// An output after a failure at operation `at`: new once put in place, old
+// before it is touched, and in between (written in place) either.
+void ExpectOldOrNew(const std::string& actual, const Placed& p, std::size_t at, const std::string& old,
+                    const std::string& fresh, const char* what) {
+  if (at > p.placed) {
+    EXPECT_EQ(actual, fresh) << what;
+  } else if (!p.inPlace || at < p.firstWrite) {
+    EXPECT_EQ(actual, old) << what;
+  }
 }
 
 // Fails, in turn, every operation of the reference run that `chosen`
 // picks, each on a fresh copy of the board, and checks the outcome.
 // Returns the number of fault points swept.
 template <typename Choose>
-long Sweep(const Choose& chosen) {
-  const Reference& ref = TheReference();
+long Sweep(const Reference& ref, const Choose& chosen, std::string* perKind) {
+  SCOPED_TRACE(ref.variant.what);
   EXPECT_EQ(ref.status, 0) << ref.screen;
   EXPECT_EQ(static_cast<long>(ref.ops.size()), ref.counted);
   EXPECT_NE(ref.newScores, ref.oldScores);
   EXPECT_NE(ref.newBulletin, ref.oldBulletin);
-  // The record beyond the users is kept.
-  EXPECT_EQ(ref.newScores.substr(60), ref.oldScores.substr(60));
-  EXPECT_NE(ref.scoresRenamed, 0u);
-  EXPECT_NE(ref.bulletinRenamed, 0u);
-  // The record of the scored day goes in place before the totals do.
+  EXPECT_NE(ref.newFailed, ref.oldFailed);
+  // The standings files go in place first, the record next, KUDO.DAT last.
+  EXPECT_LT(ref.bulletin.placed, ref.day.placed);
+  EXPECT_LT(ref.failed.placed, ref.day.placed);
+  EXPECT_LT(ref.day.placed, ref.scores.placed);
+  EXPECT_NE(ref.bulletin.placed, 0u);
   EXPECT_NE(ref.newDay, "");
-  EXPECT_NE(ref.dayRenamed, 0u);
-  EXPECT_LT(ref.dayRenamed, ref.scoresRenamed);
+  EXPECT_EQ(ref.scores.inPlace, ref.variant.hardLinked);
+  EXPECT_EQ(ref.bulletin.inPlace, ref.variant.hardLinked);
+  // The record beyond the users is kept, but on the first day.
+  if (std::string(ref.variant.what).find("first") == std::string::npos) {
+    EXPECT_EQ(ref.newScores.substr(60), ref.oldScores.substr(60));
+  }
 
   long swept = 0;
-  std::string perKind;
   for (const FileOp kind : kKinds) {
     const int error = kind == FileOp::kWrite ? kDiskFull : kDeviceIoError;
     long k = 0;
@@ -265,6 +407,7 @@ long Sweep(const Choose& chosen) {
       }
 
       test::BoardRun run(ref.board);
+      Prepare(ref.variant, run);
       test::FaultyFileSystem faulty(*run.files);
       faulty.FailAt(kind, k, error);
       const int status = run.Run(faulty);
@@ -274,16 +417,19 @@ long Sweep(const Choose& chosen) {
       EXPECT_EQ(faulty.FailedName(), op.name);
       EXPECT_EQ(status, 1) << run.Screen();
       test::ExpectReport(run, ErrorText(error), *expected);
-      // The day's totals are stored, whole, exactly when the new score
-      // file was renamed into place before the failure; the same for the
-      // bulletin.
-      EXPECT_EQ(run.File("DATA/KUDO.DAT"), at > ref.scoresRenamed ? ref.newScores : ref.oldScores);
-      EXPECT_EQ(run.File("BULLETIN.TXT"), at > ref.bulletinRenamed ? ref.newBulletin : ref.oldBulletin);
+      const std::string scores = run.File("DATA/KUDO.DAT");
+      ExpectOldOrNew(scores, ref.scores, at, ref.oldScores, ref.newScores, "KUDO.DAT");
+      ExpectOldOrNew(run.File("BULLETIN.TXT"), ref.bulletin, at, ref.oldBulletin, ref.newBulletin, "bulletin");
+      ExpectOldOrNew(run.File("FAILED.TXT"), ref.failed, at, ref.oldFailed, ref.newFailed, "failed ratio file");
       // The board keeps no record of a scored day before the run.
-      if (at > ref.dayRenamed) {
+      if (at > ref.day.placed) {
         EXPECT_EQ(run.File("DATA/KUDO.DAY"), ref.newDay);
       } else {
         EXPECT_FALSE(run.Exists("DATA/KUDO.DAY"));
+      }
+      // The day's totals never stand without the record of their day.
+      if (scores == ref.newScores) {
+        EXPECT_EQ(run.File("DATA/KUDO.DAY"), ref.newDay);
       }
       for (const auto& [path, bytes] : run.Files()) {
         EXPECT_EQ(ref.leftBehind.count(path), 1u) << "left behind: " << path;
@@ -292,15 +438,30 @@ long Sweep(const Choose& chosen) {
       EXPECT_EQ(run.Run(), 0) << run.Screen();
       EXPECT_EQ(run.File("DATA/KUDO.DAT"), ref.newScores) << "the day lost or counted twice";
       EXPECT_EQ(run.File("DATA/KUDO.DAY"), ref.newDay);
+      EXPECT_EQ(run.File("BULLETIN.TXT"), ref.newBulletin);
+      EXPECT_EQ(run.File("FAILED.TXT"), ref.newFailed);
     }
-    perKind += std::string(perKind.empty() ? "" : ", ") + KindName(kind) + " " + std::to_string(ofKind);
+    *perKind += std::string(perKind->empty() ? "" : ", ") + KindName(kind) + " " + std::to_string(ofKind);
   }
-  std::cout << "[ fault points swept: " << swept << " (" << perKind << ") ]" << std::endl;
+  return swept;
+}
+
+template <typename Choose>
+long SweepAll(const Choose& chosen) {
+  long swept = 0;
+  std::string perVariant;
+  for (const Variant& v : kVariants) {
+    std::string perKind;
+    const long n = Sweep(Reference(v), chosen, &perKind);
+    swept += n;
+    perVariant += std::string(perVariant.empty() ? "" : "; ") + v.what + " " + std::to_string(n);
+  }
+  std::cout << "[ fault points swept: " << swept << " (" << perVariant << ") ]" << std::endl;
   return swept;
 }
 
 TEST(FaultSweep, EveryFailingStepIsReportedAtItsSiteAndLosesNothing) {
-  const long swept = Sweep([](const Op& op, bool afterLastLogLine) {
+  const long swept = SweepAll([](const Op& op, bool afterLastLogLine) {
     return !(op.kind == FileOp::kClose && afterLastLogLine);
   });
   RecordProperty("fault_points_swept", static_cast<int>(swept));
@@ -308,30 +469,41 @@ TEST(FaultSweep, EveryFailingStepIsReportedAtItsSiteAndLosesNothing) {
 
 // Closing every channel after the closing log lines is a step of the run
 // sequence (site 0): its failure is reported like any other, though the
-// day's totals and the bulletin are already in place.
+// day's outputs are already in place.
 TEST(FaultSweep, ClosingTheFilesAtTheEndIsReportedToo) {
-  const long swept = Sweep([](const Op& op, bool afterLastLogLine) {
+  const long swept = SweepAll([](const Op& op, bool afterLastLogLine) {
     return op.kind == FileOp::kClose && afterLastLogLine;
   });
   RecordProperty("fault_points_swept", static_cast<int>(swept));
 }
 
-// The one failure the first contest day absorbs: deleting the old score
-// file. The run goes on without a word, and the load finds the file as the
-// failed deletion left it.
-TEST(FaultSweep, FirstDayDeletionFailureIsIgnored) {
+// The first contest day drops the old totals only by putting the new
+// KUDO.DAT in place: a failing run keeps them, and a KUDO.DAT that is a
+// link stays a link, the file behind it replaced.
+TEST(FaultSweep, TheFirstDayReplacesTheOldTotalsInPlaceOfDeletingThem) {
   test::Board board = test::SweepBoard();
-  test::BoardRun run(board, "01-02-1996");
-  test::FaultyFileSystem faulty(*run.files);
-  faulty.FailAt(FileOp::kRemove, 1, kDeviceIoError);
-  EXPECT_EQ(run.Run(faulty), 0) << run.Screen();
-  ASSERT_TRUE(faulty.Fired());
-  EXPECT_EQ(faulty.FailedName(), "DATA\\KUDO.DAT");
-  EXPECT_NE(run.File("KUDO.LOG").find("First Day Of Contest - Deleting old KUDO.DAT file"),
+  (*board.kudoCfg)[5] = "06-14-1996";
+  {
+    test::BoardRun run(board);
+    const std::string old = run.File("DATA/KUDO.DAT");
+    test::FaultyFileSystem faulty(*run.files);
+    faulty.FailAt(FileOp::kRename, 5, kDeviceIoError);
+    EXPECT_EQ(run.Run(faulty), 1) << run.Screen();
+    ASSERT_EQ(faulty.FailedName(), "DATA\\KUDO.TMP");
+    EXPECT_EQ(run.File("DATA/KUDO.DAT"), old);
+  }
+  test::BoardRun linked(board);
+  test::BoardRun plain(board);
+  std::filesystem::rename(linked.dir.File("DATA/KUDO.DAT"), linked.dir.File("KEPT.DAT"));
+  std::filesystem::create_symlink("../KEPT.DAT", linked.dir.File("DATA/KUDO.DAT"));
+  ASSERT_EQ(linked.Run(), 0) << linked.Screen();
+  ASSERT_EQ(plain.Run(), 0) << plain.Screen();
+  EXPECT_TRUE(std::filesystem::is_symlink(linked.dir.File("DATA/KUDO.DAT")));
+  EXPECT_EQ(linked.File("KEPT.DAT"), plain.File("DATA/KUDO.DAT"));
+  // The three users' totals from zero; nothing of the old file is kept.
+  EXPECT_EQ(plain.File("DATA/KUDO.DAT").size(), 60u);
+  EXPECT_NE(linked.File("KUDO.LOG").find("First Day Of Contest - Deleting old KUDO.DAT file"),
             std::string::npos);
-  const std::string screen = run.Screen();
-  EXPECT_EQ(screen.find("Device I/O error"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("*** Done! ***"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // A power cut keeps less than a killed process: a file's data only as of
 // its last sync, a name only as of its folder's last sync. The fault
 // sweep's board is run whole in memory, in each contest phase that writes,
-// and the power is cut after every file operation in turn. What survives
-// must be, for KUDO.DAT, the bulletin and the record of the scored day,
-// each its old or its new state, and a run on what survives must neither
-// lose the day nor score it twice.
+// with its outputs renamed into place or written in place, and the power
+// is cut after every file operation in turn. What survives must be, for
+// KUDO.DAT, the bulletin, the failed ratio file and the record of the
+// scored day, each its old or its new state, new totals only beside the
+// rest of their day, and a run on what survives must complete the day
+// exactly once.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -26,6 +29,7 @@ namespace {
 constexpr const char* kScores = "/board/DATA/KUDO.DAT";
 constexpr const char* kDayRecord = "/board/DATA/KUDO.DAY";
 constexpr const char* kBulletin = "/board/BULLETIN.TXT";
+constexpr const char* kFailed = "/board/FAILED.TXT";
 
 // A board as files and folders, laid into a fresh memory file system for
 // every run.
@@ -42,8 +46,8 @@ struct BoardImage {
       }
     }
   }
-  std::unique_ptr<test::MemoryFileSystem> Lay() const {
-    auto memory = std::make_unique<test::MemoryFileSystem>("/board");
+  std::unique_ptr<test::MemoryFileSystem> Lay(const WriteAccess& access = {}) const {
+    auto memory = std::make_unique<test::MemoryFileSystem>("/board", access);
     for (const std::string& folder : folders) memory->MakeFolder(folder);
     for (const auto& [path, bytes] : files) memory->WriteFile(path, bytes);
     return memory;
@@ -65,21 +69,36 @@ int RunOn(FileSystem& files, const std::string& today) {
 }
 
 struct Phase {
-  const char* what;
+  std::string what;
   test::Board board;
   std::string today;
-  bool clearsTotals = false;  // the first day deletes the old totals before it scores
+  WriteAccess access;
 };
 
+// Each contest phase that writes, with its outputs renamed into place,
+// written in place (each with a second name), and in a data folder that
+// takes no new file (KUDO.DAT and its record there already; the kept
+// totals then cannot be made, and the lock file stands in the home
+// directory).
 std::vector<Phase> Phases() {
+  std::vector<test::Board> boards(3, test::SweepBoard());
+  (*boards[1].kudoCfg)[5] = "06-14-1996";
+  (*boards[2].kudoCfg)[6] = "06-14-1996";
+  const char* days[] = {"running day", "first day", "final day"};
+  WriteAccess linked;
+  linked.inPlace = [](const std::string& path) {
+    return path == kScores || path == kBulletin || path == kFailed || path == kDayRecord;
+  };
+  WriteAccess closedFolder;
+  closedFolder.folder = [](const std::string& path) { return path == "/board/DATA" ? EACCES : 0; };
   std::vector<Phase> phases;
-  phases.push_back({"running day", test::SweepBoard(), "06-15-1996"});
-  test::Board first = test::SweepBoard();
-  (*first.kudoCfg)[5] = "06-14-1996";
-  phases.push_back({"first day", first, "06-15-1996", true});
-  test::Board final = test::SweepBoard();
-  (*final.kudoCfg)[6] = "06-14-1996";
-  phases.push_back({"final day", final, "06-15-1996"});
+  for (int d = 0; d < 3; ++d) {
+    phases.push_back({days[d], boards[d], "06-15-1996", {}});
+    phases.push_back({std::string(days[d]) + ", in place", boards[d], "06-15-1996", linked});
+    test::Board closed = boards[d];
+    closed.rawFiles.push_back({"DATA/KUDO.DAY", "06-13-1996 00000000\r\n"});
+    phases.push_back({std::string(days[d]) + ", data folder closed", closed, "06-15-1996", closedFolder});
+  }
   return phases;
 }
 
@@ -91,7 +110,7 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
     const BoardImage image(phase.board);
 
     // The run without a cut: how many operations it makes, what it leaves.
-    auto reference = image.Lay();
+    auto reference = image.Lay(phase.access);
     long operations = 0;
     reference->SetOperationHook([&] { ++operations; });
     ASSERT_EQ(RunOn(*reference, phase.today), 0);
@@ -101,10 +120,14 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
     const std::optional<std::string> oldBulletin = FileOf(*image.Lay(), kBulletin);
     const std::optional<std::string> newBulletin = FileOf(*reference, kBulletin);
     const std::optional<std::string> newDayRecord = FileOf(*reference, kDayRecord);
+    const std::optional<std::string> oldDayRecord = FileOf(*image.Lay(), kDayRecord);
+    const std::optional<std::string> oldFailed = FileOf(*image.Lay(), kFailed);
+    const std::optional<std::string> newFailed = FileOf(*reference, kFailed);
+    ASSERT_NE(newFailed, oldFailed);
     ASSERT_NE(newScores, oldScores);
     ASSERT_NE(newBulletin, oldBulletin);
     // What the run stores must be on stable storage when it ends.
-    for (const char* path : {kScores, kBulletin, kDayRecord}) {
+    for (const char* path : {kScores, kBulletin, kDayRecord, kFailed}) {
       const auto durable = reference->DurableFiles();
       const auto it = durable.find(path);
       EXPECT_EQ(it == durable.end() ? std::nullopt : std::optional<std::string>(it->second), FileOf(*reference, path))
@@ -113,7 +136,7 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
 
     for (long k = 1; k <= operations; ++k) {
       SCOPED_TRACE("power cut after operation " + std::to_string(k) + " of " + std::to_string(operations));
-      auto files = image.Lay();
+      auto files = image.Lay(phase.access);
       std::unique_ptr<test::MemoryFileSystem> survived;
       long count = 0;
       files->SetOperationHook([&] {
@@ -126,34 +149,27 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
 
       const std::optional<std::string> scores = FileOf(*survived, kScores);
       const std::optional<std::string> bulletin = FileOf(*survived, kBulletin);
+      const std::optional<std::string> failed = FileOf(*survived, kFailed);
       const std::optional<std::string> dayRecord = FileOf(*survived, kDayRecord);
-      // No totals at all is the first day's own state between its clearing
-      // and its scoring.
-      const bool cleared = phase.clearsTotals && (!scores || scores->empty());
-      EXPECT_TRUE(scores == oldScores || scores == newScores || cleared) << "KUDO.DAT torn";
+      EXPECT_TRUE(scores == oldScores || scores == newScores) << "KUDO.DAT torn";
       EXPECT_TRUE(bulletin == oldBulletin || bulletin == newBulletin) << "bulletin torn";
+      EXPECT_TRUE(failed == oldFailed || failed == newFailed) << "failed ratio file torn";
       // The record of the scored day is absent before the first run that
-      // keeps one, and is written before KUDO.DAT takes its place: new
-      // totals never stand beside an old (or no) record.
-      EXPECT_TRUE(!dayRecord || dayRecord == newDayRecord) << "KUDO.DAY torn";
-      if (newDayRecord && scores == newScores) {
+      // keeps one, and goes in place before KUDO.DAT: new totals never
+      // stand beside an old (or no) record, nor beside old standings.
+      EXPECT_TRUE(dayRecord == oldDayRecord || dayRecord == newDayRecord) << "KUDO.DAY torn";
+      if (scores == newScores) {
         EXPECT_EQ(dayRecord, newDayRecord) << "new totals without the record of their day";
-      }
-      // The bulletin is published after the totals are stored.
-      if (bulletin == newBulletin) {
-        EXPECT_EQ(scores, newScores);
+        EXPECT_EQ(bulletin, newBulletin) << "new totals beside the old bulletin";
+        EXPECT_EQ(failed, newFailed) << "new totals beside the old failed ratio file";
       }
 
-      // Without the record of the scored day (a build that keeps none), a
-      // second run on totals already new scores the day again: nothing to
-      // check there.
-      if (!newDayRecord && scores == newScores) continue;
-      const bool scored = scores != newScores;
+      // One more run completes the day exactly once.
       EXPECT_EQ(RunOn(*survived, phase.today), 0);
       EXPECT_EQ(FileOf(*survived, kScores), newScores) << "the day lost or counted twice";
-      if (scored) {
-        EXPECT_EQ(FileOf(*survived, kBulletin), newBulletin);
-      }
+      EXPECT_EQ(FileOf(*survived, kBulletin), newBulletin);
+      EXPECT_EQ(FileOf(*survived, kFailed), newFailed);
+      EXPECT_EQ(FileOf(*survived, kDayRecord), newDayRecord);
     }
     perPhase += std::string(perPhase.empty() ? "" : ", ") + phase.what + " " + std::to_string(operations);
   }

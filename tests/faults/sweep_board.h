@@ -10,7 +10,7 @@ namespace kudo::test {
 
 // The running day of a contest: yesterday's posts in two databases (one
 // too short to score), carried totals in KUDO.DAT with a record beyond the
-// users that must survive, and last run's bulletin.
+// users that must survive, and last run's bulletin and failed ratio file.
 inline Board SweepBoard() {
   Board board;
   board.databases = {{"GENERAL", "General Discussion", 'A'}, {"CHAT", "Chatter", 'A'}};
@@ -27,7 +27,7 @@ inline Board SweepBoard() {
                                            "BULLETIN.TXT", "FAILED.TXT", "Y", "N", "NOTHING"};
   board.kudoDat = std::vector<ScoreSpec>{
       {1, 30, 2, 400, 800}, {2, 10, 1, 900, 900}, {3, 0, 0, 0, 0}, {4, 7, 7, 7, 7}};
-  board.rawFiles = {{"BULLETIN.TXT", "Yesterday's bulletin\r\n"}};
+  board.rawFiles = {{"BULLETIN.TXT", "Yesterday's bulletin\r\n"}, {"FAILED.TXT", "0\r\n3\r\nLOWALP\r\n"}};
   return board;
 }
 

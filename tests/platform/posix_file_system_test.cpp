@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -186,6 +187,30 @@ TEST_F(PosixFileSystemTest, RemovesAndRenames) {
   EXPECT_EQ(files->Rename("KUDO.DAT", "NOPE\\KUDO.DAT"), kPathNotFound);
   EXPECT_EQ(files->Remove("KUDO.DAT"), 0);
   EXPECT_FALSE(HostFileExists(dir.File("kudo.dat")));
+}
+
+// A rename whose source's folder is missing fails naming the source and
+// leaves the target as it was.
+TEST_F(PosixFileSystemTest, ARenameFromAMissingFolderLeavesTheTarget) {
+  WriteHostFile(dir.File("KUDO.DAT"), "old");
+  EXPECT_EQ(files->Rename("NOPE\\KUDO.TMP", "KUDO.DAT"), kPathNotFound);
+  EXPECT_EQ(files->LastFailure().name, "NOPE\\KUDO.TMP");
+  EXPECT_EQ(ReadHostFile(dir.File("KUDO.DAT")), "old");
+
+  // The same through a link to a folder that the link's owner does not
+  // own: the link is refused as every refused link is (error 75, the link
+  // named), and nothing is renamed.
+  const struct passwd* other = getpwnam("kudotest");
+  if (geteuid() != 0 || other == nullptr) GTEST_SKIP() << "needs root and the user kudotest to own a link";
+  std::filesystem::create_directory(dir.File("REAL"));
+  WriteHostFile(dir.File("REAL/KUDO.TMP"), "new");
+  std::filesystem::create_directory_symlink(dir.File("REAL"), dir.File("LINKED"));
+  ASSERT_EQ(lchown(dir.File("LINKED").c_str(), other->pw_uid, other->pw_gid), 0);
+  const int rc = files->Rename("LINKED\\KUDO.TMP", "KUDO.DAT");
+  EXPECT_EQ(files->LastFailure().name, "LINKED\\KUDO.TMP");
+  EXPECT_EQ(ReadHostFile(dir.File("KUDO.DAT")), "old");
+  EXPECT_EQ(ReadHostFile(dir.File("REAL/KUDO.TMP")), "new");
+  EXPECT_EQ(rc, kPathFileAccessError) << files->LastFailure().reason;
 }
 
 TEST_F(PosixFileSystemTest, RecordsWhatEachFailedOperationWasWorkingOn) {

@@ -175,6 +175,33 @@ TEST_F(PosixReplaceTest, AReplacementClosedUncommittedLeavesTheOldFile) {
   EXPECT_FALSE(HostFileExists(dir.File("KUDO.BUL$")));
 }
 
+// A replacement used after its commit or its close answers as a closed
+// file does (error 52), whichever way it puts the file in place.
+TEST_F(PosixReplaceTest, AReplacementUsedAfterItsEndAnswersBadFileNumber) {
+  WriteHostFile(dir.File("LINKED.BUL"), "old");
+  std::filesystem::create_hard_link(dir.File("LINKED.BUL"), dir.File("OTHER.BUL"));
+  for (const char* name : {"KUDO.BUL", "LINKED.BUL"}) {
+    for (const bool commit : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (commit ? " committed" : " closed"));
+      std::unique_ptr<Replacement> r;
+      ASSERT_EQ(files->Replace(name, std::string(name) + "$", &r), 0);
+      EXPECT_EQ(r->WritesInPlace(), std::string(name) == "LINKED.BUL");
+      ASSERT_EQ(r->WriteAt(0, "new", 3), 0);
+      ASSERT_EQ(commit ? r->Commit() : r->Close(), 0);
+      char byte = 0;
+      std::size_t got = 7;
+      std::int64_t length = 0;
+      EXPECT_EQ(r->WriteAt(0, "x", 1), kBadFileNameOrNumber);
+      EXPECT_EQ(r->ReadAt(0, &byte, 1, &got), kBadFileNameOrNumber);
+      EXPECT_EQ(got, 0u);
+      EXPECT_EQ(r->Length(&length), kBadFileNameOrNumber);
+      EXPECT_EQ(r->Sync(), kBadFileNameOrNumber);
+      EXPECT_EQ(r->Commit(), kBadFileNameOrNumber);
+      EXPECT_EQ(r->Close(), kNoError);
+    }
+  }
+}
+
 TEST_F(PosixReplaceTest, AFolderInPlaceOfTheFileIsAnAccessError) {
   std::filesystem::create_directories(dir.File("KUDO.BUL"));
   std::unique_ptr<Replacement> replacement;

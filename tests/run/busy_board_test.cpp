@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "faults/board_run.h"
@@ -60,7 +61,7 @@ TEST(BusyBoard, ASecondRunChangesNothingAndSaysSo) {
   board.messages = {{"GENERAL", {post}}};
   board.rawFiles = {{"KUDO.LOG", "the other run's log\r\n"}, {"BULLETIN.TXT", "yesterday's bulletin\r\n"}};
   test::BoardRun run(board);
-  LockHolder other(run.dir.File("KUDO.LOG"));
+  LockHolder other(run.dir.File("DATA/KUDO.LCK"));
   ASSERT_TRUE(other.locked());
   const auto before = test::SnapshotTree(run.dir.path());
 
@@ -69,19 +70,37 @@ TEST(BusyBoard, ASecondRunChangesNothingAndSaysSo) {
   EXPECT_EQ(kudo::Run(env), 1);
   EXPECT_TRUE(test::SnapshotTree(run.dir.path()) == before) << "the busy run changed the board";
   const std::vector<std::string> shown = run.LastRows(2);
-  EXPECT_EQ(shown[0], "The board is busy: another run of KUDO holds KUDO.LOG.") << run.Screen();
+  EXPECT_EQ(shown[0], "The board is busy: another run of KUDO holds DATA\\KUDO.LCK.") << run.Screen();
   EXPECT_EQ(shown[1], "Nothing was changed.");
   EXPECT_EQ(run.Screen().find("Error occured"), std::string::npos) << run.Screen();
   EXPECT_EQ(errors.lines, std::vector<std::string>{
-                              "kudo: the board is busy: another kudo run holds KUDO.LOG; nothing was changed"});
+                              "kudo: the board is busy: another kudo run holds DATA\\KUDO.LCK; nothing was changed"});
+}
+
+// The lock is the board's own file: a log linked to /dev/null, locked by
+// anyone else, keeps no board from its run, and a lock file that is not a
+// regular file is refused rather than shared.
+TEST(BusyBoard, TheLockIsTheBoardsOwnRegularFile) {
+  if (access("/dev/null", W_OK) != 0) GTEST_SKIP() << "no writable /dev/null";
+  test::Board board;
+  test::BoardRun run(board);
+  std::filesystem::create_symlink("/dev/null", run.dir.File("KUDO.LOG"));
+  LockHolder other("/dev/null");
+  ASSERT_TRUE(other.locked());
+  EXPECT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_TRUE(std::filesystem::is_symlink(run.dir.File("KUDO.LOG")));
+
+  test::BoardRun device(board);
+  std::filesystem::create_symlink("/dev/null", device.dir.File("DATA/KUDO.LCK"));
+  EXPECT_EQ(device.Run(), 1) << device.Screen();
 }
 
 // A dry run changes nothing, so it takes no lock and is not kept waiting.
 TEST(BusyBoard, ADryRunTakesNoLock) {
   test::Board board;
   test::BoardRun run(board);
-  test::WriteHostFile(run.dir.File("KUDO.LOG"), "");
-  LockHolder other(run.dir.File("KUDO.LOG"));
+  LockHolder other(run.dir.File("DATA/KUDO.LCK"));
   ASSERT_TRUE(other.locked());
   Env env{run.screen, run.clock, *run.files};
   RunOptions dryRun;
@@ -94,7 +113,7 @@ TEST(BusyBoard, ADryRunTakesNoLock) {
 TEST(BusyBoard, TheLockGoesWithTheRunThatHeldIt) {
   test::Board board;
   test::BoardRun run(board);
-  { LockHolder other(run.dir.File("KUDO.LOG")); }
+  { LockHolder other(run.dir.File("DATA/KUDO.LCK")); }
   EXPECT_EQ(run.Run(), 0) << run.Screen();
   EXPECT_EQ(run.Run(), 0) << run.Screen();
 }

@@ -122,11 +122,44 @@ std::vector<PhaseCase> PhaseCases() {
   return cases;
 }
 
+// The board's lock file, which the real run makes and a dry run, taking no
+// lock, does not: it is no output of the day.
+template <typename Files>
+void WithoutTheLock(Files* written) {
+  for (const char* lock : {"DATA/KUDO.LCK", "data/KUDO.LCK"}) written->erase(lock);
+}
+
 struct InProcessRun {
   explicit InProcessRun(const std::string& today) { clock.today = today; }
   ScreenModel screen;
   test::FakeClock clock;
 };
+
+// On a day already scored the dry run says that the log of the scoring
+// run would be kept, and saves the log as the real run would leave it.
+TEST(DryRun, SaysTheLogOfTheScoringRunWouldBeKept) {
+  const PhaseCase c = PhaseCases().front();
+  test::TempDir dir, scratch;
+  test::WriteBoard(c.board, dir.path());
+  auto files = MakePosixFileSystem(dir.path(), DriveMap{});
+  InProcessRun first(c.today);
+  Env env{first.screen, first.clock, *files};
+  ASSERT_EQ(kudo::Run(env), 0);
+  const std::string scoringLog = test::ReadHostFile(dir.File("KUDO.LOG"));
+
+  InProcessRun again(c.today);
+  Env dryEnv{again.screen, again.clock, *files};
+  std::string preview, errors;
+  const std::string saveFolder = scratch.File("saved");
+  EXPECT_EQ(DryRun(dryEnv, RunOptions{true, false}, {dir.path(), saveFolder, PosixWriteAccess()},
+                   {[&](std::string_view t) { preview += t; }, [&](std::string_view t) { errors += t; }}),
+            0);
+  EXPECT_NE(preview.find("KUDO.LOG would keep the log it holds, with this run's lines added after it.\n"),
+            std::string::npos)
+      << preview;
+  EXPECT_EQ(test::ReadHostFile(dir.File("KUDO.LOG")), scoringLog);
+  EXPECT_EQ(test::ReadHostFile(saveFolder + "/KUDO.LOG").substr(0, scoringLog.size()), scoringLog);
+}
 
 TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
   for (const PhaseCase& c : PhaseCases()) {
@@ -142,6 +175,7 @@ TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
     ASSERT_EQ(kudo::Run(realEnv), c.status);
     Changes changes = Between(original, FilesBelow(real.path()));
     changes.written = Comparable(changes.written, real.path());
+    WithoutTheLock(&changes.written);
     EXPECT_EQ(changes.written.count("KUDO.LOG"), 1u);
     if (c.status == 0) {
       EXPECT_EQ(changes.written.count("DATA/KUDO.DAT") + changes.written.count("data/KUDO.DAT"), 1u);
@@ -165,6 +199,8 @@ TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
       EXPECT_NE(preview.find("Would delete " + path + "\n"), std::string::npos) << preview;
     }
     EXPECT_NE(preview.find("Dry run: nothing was written to the board.\n"), std::string::npos) << preview;
+    // What would happen to the log: a fresh board's is replaced.
+    EXPECT_NE(preview.find("KUDO.LOG would be replaced by this run's log.\n"), std::string::npos) << preview;
   }
 }
 
@@ -308,6 +344,7 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
     ASSERT_EQ(realRun.status, c.status);
     Changes changes = Between(original, FilesBelow(real.path()));
     changes.written = Comparable(changes.written, real.path());
+    WithoutTheLock(&changes.written);
 
     const auto before = test::SnapshotTree(dry.path());
     const std::string saved = scratch.File("saved");

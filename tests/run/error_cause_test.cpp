@@ -33,6 +33,11 @@ TEST(ErrorCause, NamesTheNumberTheTextTheSiteAndTheDetail) {
        "Error 9: Subscript out of range accessing Unknown - Line 0: DATA\\USERFILE.DAT holds 3,276 users; "
        "at most 3,275 fit"},
       {{99, 110}, "Error 99: Unprintable error accessing Unknown - Line 110"},
+      // A failure whose cause the file layer did not record: the whole
+      // line, with no text of the operating system.
+      {{kDeviceIoError, 100, {}, FileFailure{kDeviceIoError, "write", "BULLETIN.TXT$", "/srv/bbs/BULLETIN.TXT$", 0, ""}},
+       "Error 57: Device I/O error accessing KUDO.LOG: cannot write BULLETIN.TXT$ (/srv/bbs/BULLETIN.TXT$)"},
+      {{kDeviceIoError, 100}, "Error 57: Device I/O error accessing KUDO.LOG"},
   };
   for (const Case& c : cases) {
     const ErrorCause cause = DescribeError(t.state, c.error);

@@ -148,8 +148,9 @@ TEST(FailingBoards, AFailedCloseAtTheEnd) {
   }
   test::BoardRun run(GoodBoard());
   test::FaultyFileSystem faulty(*run.files);
-  // The last close is the log's; the one before it the user file's.
-  faulty.FailAt(test::FileOp::kClose, closes - 1, kDeviceIoError);
+  // The last closes are the log's and the board lock's; the one before
+  // them the user file's.
+  faulty.FailAt(test::FileOp::kClose, closes - 2, kDeviceIoError);
   const Outcome outcome = RunFailing(run, faulty);
   ASSERT_EQ(faulty.FailedName(), "DATA\\USERFILE.DAT");
   const Case c{"", {}, "Device I/O error",

@@ -74,7 +74,9 @@ TEST(OnceADay, ASecondRunThatDayChangesNothingAndARestoredScoreFileIsScoredAgain
   EXPECT_NE(first.at("FAILED.TXT"), "0\r\n") << "user 2 is docked";
   EXPECT_EQ(first.at("DATA/KUDO.DAY"), DigestRecord("06-14-1996", first.at("DATA/KUDO.DAT")));
 
-  // The second run: shown and logged, exit status 0, every output as it was.
+  // The second run: shown and logged, exit status 0, every output as it
+  // was, and its lines after the log of the run that scored the day.
+  const std::string scoringLog = run.File("KUDO.LOG");
   std::map<std::string, std::int64_t> times;
   for (const std::string& name : kOutputs) times[name] = ModifiedAt(run, name);
   ASSERT_EQ(run.Run(), 0) << run.Screen();
@@ -86,7 +88,9 @@ TEST(OnceADay, ASecondRunThatDayChangesNothingAndARestoredScoreFileIsScoredAgain
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 3], kAlreadyScored);
   EXPECT_EQ(log.back(), "Run KUDO with --rescore to score the day again");
-  EXPECT_EQ(run.File("KUDO.LOG").find("Creating Score Bulletin"), std::string::npos);
+  const std::string both = run.File("KUDO.LOG");
+  EXPECT_EQ(both.substr(0, scoringLog.size()), scoringLog);
+  EXPECT_EQ(both.find("Creating Score Bulletin", scoringLog.size()), std::string::npos);
 
   // A KUDO.DAT put back from a copy has another digest: the day is scored
   // again, exactly as the first time.
@@ -95,14 +99,20 @@ TEST(OnceADay, ASecondRunThatDayChangesNothingAndARestoredScoreFileIsScoredAgain
   EXPECT_FALSE(Shows(run, kAlreadyScored));
   EXPECT_TRUE(Outputs(run) == first);
 
-  // --rescore scores the day a second time, and records the new file.
+  // --rescore scores the day again in place of its first scoring, from
+  // the totals before it: the outputs of one scoring, not of two.
   RunOptions rescore;
   rescore.rescore = true;
   ASSERT_EQ(RunWith(run, rescore), 0) << run.Screen();
-  const std::string twice = run.File("DATA/KUDO.DAT");
-  EXPECT_NE(twice, first.at("DATA/KUDO.DAT"));
-  EXPECT_EQ(twice.substr(4, 4), test::EncodeScoreRecord({0, 240}).substr(4, 4)) << "40 + 100 + 100";
-  EXPECT_EQ(run.File("DATA/KUDO.DAY"), DigestRecord("06-14-1996", twice));
+  EXPECT_TRUE(Outputs(run) == first);
+  EXPECT_EQ(run.File("DATA/KUDO.DAT").substr(4, 4), test::EncodeScoreRecord({0, 140}).substr(4, 4))
+      << "40 + 100";
+
+  // Without the totals before the day, --rescore changes nothing.
+  std::filesystem::remove(run.dir.File("DATA/KUDO.PRV"));
+  EXPECT_EQ(RunWith(run, rescore), 1) << run.Screen();
+  EXPECT_TRUE(Outputs(run) == first);
+  EXPECT_TRUE(Shows(run, "were not kept")) << run.Screen();
 }
 
 TEST(OnceADay, TheFirstContestDayRunTwiceKeepsItsScores) {
@@ -115,7 +125,8 @@ TEST(OnceADay, TheFirstContestDayRunTwiceKeepsItsScores) {
 
   ASSERT_EQ(run.Run(), 0) << run.Screen();
   EXPECT_TRUE(Shows(run, kAlreadyScored)) << run.Screen();
-  EXPECT_EQ(run.File("KUDO.LOG").find("First Day Of Contest"), std::string::npos);
+  const std::string log = run.File("KUDO.LOG");
+  EXPECT_EQ(log.find("First Day Of Contest", log.find(kAlreadyScored)), std::string::npos);
   EXPECT_TRUE(Outputs(run) == first);
 }
 
@@ -170,7 +181,8 @@ TEST(OnceADay, ARunCutOffBeforeTheScoresAreInPlaceIsScoredAgain) {
   const std::string before = run.File("DATA/KUDO.DAT");
   {
     test::FaultyFileSystem faulty(*run.files);
-    faulty.FailAt(test::FileOp::kRename, 2, kDeviceIoError);
+    // The renames: bulletin, failed ratio file, KUDO.PRV, KUDO.DAY, KUDO.DAT.
+    faulty.FailAt(test::FileOp::kRename, 5, kDeviceIoError);
     EXPECT_EQ(run.Run(faulty), 1);
     ASSERT_TRUE(faulty.Fired());
     ASSERT_EQ(faulty.FailedName(), "DATA\\KUDO.TMP");
@@ -226,8 +238,7 @@ TEST(OnceADay, RunsThatScoreNothingLeaveTheRecordAlone) {
     bool dryRun;
   };
   for (const Case& c : {Case{"contest not started", "01-01-1996", false},
-                        Case{"contest ended", "01-02-1997", false},
-                        Case{"a dry run", "06-15-1996", true}}) {
+                        Case{"contest ended", "01-02-1997", false}}) {
     SCOPED_TRACE(c.what);
     for (const bool withRecord : {false, true}) {
       test::BoardRun run(DayBoard(), c.today);

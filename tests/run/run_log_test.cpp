@@ -41,8 +41,9 @@ TEST(RunLog, HeaderThenTimeStampedLines) {
 TEST(RunLog, FailureToOpenIsSite100) {
   test::TestEnv t;
   test::WriteHostFile(t.dir.File("KUDO.LOG/inside"), "");  // KUDO.LOG is a folder
+  WriteLog(t.state, "1");
   try {
-    WriteLog(t.state, "1");
+    OpenRunLog(t.state, true);
     FAIL() << "no error";
   } catch (const KudoError& e) {
     EXPECT_EQ(e.site, 100);

@@ -37,13 +37,16 @@ TEST(FailedRatioInfo, ListsDockedUsersInUserOrder) {
     t.state.penaltyFlags[5][kTooShort] = 1;
     t.state.penaltyFlags[6][0] = -1;
     t.state.settings.failedRatioInfoFile = "FAILED.TXT  ";
-    ASSERT_EQ(t.files->Open("FAILED.TXT", OpenMode::kOutput, &t.state.channels.failedRatio), 0);
+    ASSERT_EQ(t.files->Replace("FAILED.TXT", "FAILED.TXT$", &t.state.channels.failedRatio), 0);
     t.state.channels.failedRatioWriter =
-        std::make_unique<TextWriter>(*t.state.channels.failedRatio);
+        std::make_unique<TextWriter>(t.state.channels.failedRatioText);
 
     WriteFailedRatioInfo(t.state);
+    EXPECT_EQ(t.state.channels.failedRatioText.bytes(), c.file) << c.what;
+    // The file on disk is put in place with the day's other outputs.
     CloseAllChannels(t.state);
-    EXPECT_EQ(test::ReadHostFile(t.dir.File("FAILED.TXT")), c.file) << c.what;
+    EXPECT_FALSE(test::HostFileExists(t.dir.File("FAILED.TXT"))) << c.what;
+    EXPECT_FALSE(test::HostFileExists(t.dir.File("FAILED.TXT$"))) << c.what;
     EXPECT_EQ(t.screen.RowTrimmed(1), " - Updating FAILED.TXT...") << c.what;
     EXPECT_EQ(t.screen.ColourAt(1, 2), 15);
     EXPECT_EQ(t.screen.CursorRow(), 2);
@@ -56,8 +59,8 @@ TEST(FailedRatioInfo, WriteFailureIsRaisedAtSite100) {
   test::TestEnv t;
   t.state.host.userCount = 1;
   t.state.penaltyFlags.assign(2, {0, 0, 0});
-  t.state.channels.failedRatio = std::make_unique<FullDiskFile>();
-  t.state.channels.failedRatioWriter = std::make_unique<TextWriter>(*t.state.channels.failedRatio);
+  FullDiskFile full;
+  t.state.channels.failedRatioWriter = std::make_unique<TextWriter>(full);
   try {
     WriteFailedRatioInfo(t.state);
     FAIL() << "no error";

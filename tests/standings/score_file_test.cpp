@@ -9,6 +9,7 @@
 
 #include "run/errors.h"
 #include "run/run_log.h"
+#include "standings/day_outputs.h"
 #include "support/board_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/test_env.h"
@@ -64,6 +65,13 @@ struct ScoreFileFixture {
                         std::string(static_cast<std::size_t>(usersNow) * 1048, '\0'));
     ASSERT_EQ(t.files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &state.channels.one), 0);
     ASSERT_EQ(faulty.Open("DATA\\KUDO.DAT", OpenMode::kBinaryReadWrite, &state.channels.scoreFile), 0);
+  }
+
+  // The update, then the new file put in place with the record of the day.
+  void Update() {
+    UpdateScoreFile(state);
+    SiteScope site(state, 100);
+    PutDayOutputsInPlace(state);
   }
 
   std::vector<std::string> Log() {
@@ -165,7 +173,7 @@ TEST(ScoreFile, UpdateRecomputesAlpAndKeepsBytesBeyondTheLastRecord) {
     f.state.scoreTable[3] = ScoreEntry{3, 0, 0, 9, 500};  // no posts: ALP 0
     f.state.scoreTable[4] = ScoreEntry{4, 1, 3, 9, 1000};
     f.OpenStageChannels(4);
-    UpdateScoreFile(f.state);
+    f.Update();
     const std::vector<ScoreSpec> expected =
         lines ? std::vector<ScoreSpec>{{1, 12, 4, 983 / 4.0f / 80, 983}, {2, -3, 4, 3.125f, 1000},
                                        {3, 0, 0, 0, 500}, {4, 1, 3, static_cast<float>(1000.0 / 3) / 80, 1000}}
@@ -185,7 +193,7 @@ TEST(ScoreFile, NegativePointsSurviveTheRoundTrip) {
   ScoreFileFixture f(2);
   f.state.scoreTable[2] = ScoreEntry{2, -40, 3, 0, 300};
   f.OpenStageChannels(2);
-  UpdateScoreFile(f.state);
+  f.Update();
   f.state.channels = Channels{};
 
   ScoreFileFixture g(2);
@@ -206,7 +214,7 @@ TEST(ScoreFile, UserCountFollowsTheUserFileButNeverPassesTheTable) {
     test::WriteHostFile(f.ScoreFile(), old);
     for (int k = 1; k <= 3; ++k) f.state.scoreTable[k] = ScoreEntry{k, 10 * k, 0, 0, 0};
     f.OpenStageChannels(c.usersNow);
-    UpdateScoreFile(f.state);
+    f.Update();
     EXPECT_EQ(f.state.standingsUserCount, c.n) << c.usersNow;
     std::vector<ScoreSpec> expected;
     for (int k = 1; k <= c.n; ++k) expected.push_back({k, 10 * k});
@@ -241,13 +249,14 @@ TEST(ScoreFile, FailedUpdateLeavesTheOldFileAndNoTemporary) {
     // Count from here: the first operation of the kind during the update.
     f.faulty.FailAt(c.op, f.faulty.Count(c.op) + 1, c.error);
     try {
-      UpdateScoreFile(f.state);
+      f.Update();
       ADD_FAILURE() << "no error";
     } catch (const KudoError& e) {
       EXPECT_EQ(e.number, c.error);
       EXPECT_EQ(e.site, 100);
     }
     EXPECT_TRUE(f.faulty.Fired());
+    CloseAllChannels(f.state);
     EXPECT_EQ(f.KudoDat(), old);
     EXPECT_FALSE(test::HostFileExists(f.t.dir.File("DATA/KUDO.TMP")));
   }

@@ -1,4 +1,5 @@
 #include "standings/standings_bulletin.h"
+#include "standings/day_outputs.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,7 @@ class BulletinRun {
     test::WriteHostFile(t.dir.File("DATA/USERFILE.DAT"), users);
     EXPECT_EQ(t.files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &state().channels.one), 0);
     WriteLog(state(), "1");
+    OpenRunLog(state(), true);
 
     const auto n = static_cast<std::int32_t>(scorers.size());
     state().scoreTable.assign(scorers.size() + 1, ScoreEntry{});
@@ -112,10 +114,13 @@ class BulletinRun {
       OpenStandingsBulletin(state());
     }
     WriteStandingsBulletin(state());
-    EXPECT_EQ(state().channels.bulletin, nullptr);
+    // Written whole, and put in place only with the day's other outputs.
+    const std::string bytes = state().channels.bulletinText.bytes();
+    EXPECT_NE(state().channels.bulletin, nullptr);
     CloseAllChannels(state());
     EXPECT_FALSE(test::HostFileExists(t.dir.File("BULL.TXT$")));
-    return test::ReadHostFile(t.dir.File("BULL.TXT"));
+    EXPECT_FALSE(test::HostFileExists(t.dir.File("BULL.TXT")));
+    return bytes;
   }
 
   std::vector<std::string> Lines() { return SplitLines(Write()); }
@@ -431,10 +436,8 @@ TEST(StandingsBulletin, AFailedRunLeavesThePreviousBulletin) {
     BulletinRun run;
     test::WriteHostFile(run.t.dir.File("BULL.TXT"), previous);
     OpenStandingsBulletin(run.state());
-    run.state().channels.bulletinWriter.reset();
-    run.state().channels.bulletin = std::make_unique<FullDiskFile>();
-    run.state().channels.bulletinWriter =
-        std::make_unique<TextWriter>(*run.state().channels.bulletin);
+    FullDiskFile full;
+    run.state().channels.bulletinWriter = std::make_unique<TextWriter>(full);
     run.state().standingsUserCount = 0;
     run.state().scoreTable.assign(1, ScoreEntry{});
     try {
@@ -461,11 +464,14 @@ TEST(StandingsBulletin, PublishingFailureKeepsThePreviousBulletin) {
     state.host = run.state().host;
     state.settings = run.state().settings;
     state.scoreTable.assign(1, ScoreEntry{});
+    WriteLog(state, "1");
     OpenStandingsBulletin(state);
     // The first operation of the kind after the opening.
     faulty.FailAt(op, faulty.Count(op) + 1, kDeviceIoError);
     try {
+      SiteScope site(state, 100);
       WriteStandingsBulletin(state);
+      PutDayOutputsInPlace(state);
       FAIL() << "no error";
     } catch (const KudoError& e) {
       EXPECT_EQ(e.number, kDeviceIoError);

@@ -27,8 +27,8 @@ TEST(StandingsStage, OpensItsFilesThenUpdatesBeforeRanking) {
   test::WriteHostFile(t.dir.File("DATA/USERFILE.DAT"),
                       test::EncodeUserRecord({"First User"}) + test::EncodeUserRecord({"Second User"}));
   test::WriteHostFile(t.dir.File("STALE"), "");
-  ASSERT_EQ(t.files->Open("FAILED.TXT", OpenMode::kOutput, &s.channels.failedRatio), 0);
-  s.channels.failedRatioWriter = std::make_unique<TextWriter>(*s.channels.failedRatio);
+  ASSERT_EQ(t.files->Replace("FAILED.TXT", "FAILED.TXT$", &s.channels.failedRatio), 0);
+  s.channels.failedRatioWriter = std::make_unique<TextWriter>(s.channels.failedRatioText);
   ASSERT_EQ(t.files->Open("STALE", OpenMode::kBinaryRead, &s.channels.one), 0);
   WriteLog(s, "1");
   t.screen.SetStatusWindow();
@@ -79,8 +79,8 @@ TEST(StandingsStage, UnwritableBulletinStopsTheStageBeforeTheUpdate) {
   test::WriteHostFile(t.dir.File("DATA/KUDO.DAT"), oldScores);
   std::filesystem::create_directory(t.dir.File("BULLETIN.TXT"));
   s.settings.failedRatioInfoFile = "FAILED.TXT";
-  ASSERT_EQ(t.files->Open("FAILED.TXT", OpenMode::kOutput, &s.channels.failedRatio), 0);
-  s.channels.failedRatioWriter = std::make_unique<TextWriter>(*s.channels.failedRatio);
+  ASSERT_EQ(t.files->Replace("FAILED.TXT", "FAILED.TXT$", &s.channels.failedRatio), 0);
+  s.channels.failedRatioWriter = std::make_unique<TextWriter>(s.channels.failedRatioText);
   WriteLog(s, "1");
 
   try {

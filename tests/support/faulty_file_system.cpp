@@ -43,14 +43,86 @@ class FaultyFile : public File {
   std::unique_ptr<File> base_;
 };
 
+// The base's replacement, with every operation counted and failable as a
+// file's under `name` (the scratch file's name, or the file's own where
+// the base writes in place): the commit is a sync, a close and, for a
+// scratch file, its rename. A failed step discards the replacement.
+class FaultyReplacement : public Replacement {
+ public:
+  FaultyReplacement(FaultyFileSystem& owner, std::string name, bool inPlace, std::unique_ptr<Replacement> base)
+      : owner_(owner), name_(std::move(name)), inPlace_(inPlace), base_(std::move(base)) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    if (const int error = owner_.Tick(FileOp::kRead, name_); error != kNoError) {
+      *got = 0;
+      return error;
+    }
+    return owner_.Passed(base_->ReadAt(offset, buf, n, got));
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (const int error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
+    return owner_.Passed(base_->WriteAt(offset, data, n));
+  }
+  int Length(std::int64_t* length) override {
+    if (const int error = owner_.Tick(FileOp::kLength, name_); error != kNoError) return error;
+    return owner_.Passed(base_->Length(length));
+  }
+  int Sync() override {
+    if (const int error = owner_.Tick(FileOp::kSync, name_); error != kNoError) return error;
+    return owner_.Passed(base_->Sync());
+  }
+  int Commit() override {
+    for (const FileOp step : {FileOp::kSync, FileOp::kClose, FileOp::kRename}) {
+      if (step == FileOp::kRename && inPlace_) break;
+      if (const int error = owner_.Tick(step, name_); error != kNoError) {
+        base_->Close();
+        return error;
+      }
+    }
+    return owner_.Passed(base_->Commit());
+  }
+  int Close() override {
+    const int error = owner_.Tick(FileOp::kClose, name_);
+    const int rc = owner_.Passed(base_->Close());
+    return error != kNoError ? error : rc;
+  }
+  bool WritesInPlace() const override { return inPlace_; }
+
+ private:
+  FaultyFileSystem& owner_;
+  std::string name_;
+  bool inPlace_;
+  std::unique_ptr<Replacement> base_;
+};
+
 }  // namespace
+
+int FaultyFileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                              std::unique_ptr<Replacement>* file) {
+  // The base decides how the file is put in place; its replacement's
+  // steps are counted, starting with its open.
+  std::unique_ptr<Replacement> base;
+  if (const int rc = Passed(base_.Replace(name, temporaryName, &base)); rc != kNoError) return rc;
+  const bool inPlace = base->WritesInPlace();
+  const std::string opName(inPlace ? name : temporaryName);
+  if (const int error = Tick(FileOp::kOpen, opName); error != kNoError) {
+    base->Close();
+    return error;
+  }
+  *file = std::make_unique<FaultyReplacement>(*this, opName, inPlace, std::move(base));
+  return kNoError;
+}
 
 int FaultyFileSystem::Tick(FileOp kind, std::string_view name) {
   const long ofKind = ++counts_[static_cast<std::size_t>(kind)];
   const long ofAny = ++counts_[static_cast<std::size_t>(FileOp::kAny)];
   if (fired_ || failAt_ == 0) return kNoError;
-  const long k = failKind_ == FileOp::kAny ? ofAny : ofKind;
-  if ((failKind_ != FileOp::kAny && failKind_ != kind) || k != failAt_) return kNoError;
+  if (!failName_.empty()) {
+    if (kind != failKind_ || name != failName_) return kNoError;
+  } else {
+    const long k = failKind_ == FileOp::kAny ? ofAny : ofKind;
+    if ((failKind_ != FileOp::kAny && failKind_ != kind) || k != failAt_) return kNoError;
+  }
   fired_ = true;
   failedName_ = name;
   static constexpr const char* kNames[] = {"open", "read", "write", "length", "sync", "close", "remove", "rename"};

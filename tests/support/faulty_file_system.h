@@ -28,7 +28,13 @@ class FaultyFileSystem : public FileSystem {
     failKind_ = kind;
     failAt_ = k;
     failError_ = error;
+    failName_.clear();
     fired_ = false;
+  }
+  // Arms the fault for the first operation of `kind` on `name`.
+  void FailAtName(FileOp kind, std::string name, int error) {
+    FailAt(kind, 1, error);
+    failName_ = std::move(name);
   }
   // Operations of a kind so far; kAny counts them all.
   long Count(FileOp kind) const { return counts_[static_cast<std::size_t>(kind)]; }
@@ -39,6 +45,12 @@ class FaultyFileSystem : public FileSystem {
   int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   int Remove(std::string_view name) override;
   int Rename(std::string_view from, std::string_view to) override;
+  // The base's replacement, as the base puts the file in place: its
+  // operations counted under the scratch file's name (open, writes, and on
+  // commit a sync, a close and the rename), or under `name` where the base
+  // writes the file in place (the same without the rename).
+  int Replace(std::string_view name, std::string_view temporaryName,
+              std::unique_ptr<Replacement>* file) override;
   int Resolve(std::string_view name, std::string* hostPath) override { return base_.Resolve(name, hostPath); }
   // The injected fault, when it is the latest failure: the DOS name, the
   // operation, the host path the base resolves the name to and the errno a
@@ -60,6 +72,7 @@ class FaultyFileSystem : public FileSystem {
   FileOp failKind_ = FileOp::kAny;
   long failAt_ = 0;
   int failError_ = 0;
+  std::string failName_;
   bool fired_ = false;
   std::string failedName_;
   FileFailure injected_;

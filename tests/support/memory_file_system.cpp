@@ -108,8 +108,8 @@ int MemoryFolders::Rename(std::string_view, std::string_view) { return kPathFile
 
 }  // namespace detail
 
-MemoryFileSystem::MemoryFileSystem(std::string currentDirectory)
-    : MemoryFoldersHolder(std::move(currentDirectory)), OverlayFileSystem(folders) {}
+MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, WriteAccess access)
+    : MemoryFoldersHolder(std::move(currentDirectory)), OverlayFileSystem(folders, access), hostAccess_(access) {}
 
 void MemoryFileSystem::WriteFile(const std::string& path, std::string bytes) {
   MakeFolder(ParentOf(path));
@@ -121,7 +121,7 @@ std::vector<std::string> MemoryFileSystem::AllFolders() const {
 }
 
 std::unique_ptr<MemoryFileSystem> MemoryFileSystem::AfterPowerCut() const {
-  auto after = std::make_unique<MemoryFileSystem>(currentDirectory());
+  auto after = std::make_unique<MemoryFileSystem>(currentDirectory(), hostAccess_);
   for (const std::string& folder : AllFolders()) after->MakeFolder(folder);
   for (auto& [path, bytes] : DurableFiles()) after->PutFile(path, std::move(bytes));
   return after;

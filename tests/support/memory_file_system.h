@@ -64,8 +64,9 @@ struct MemoryFoldersHolder {
 class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFileSystem {
  public:
   // `currentDirectory` (absolute, "/" separated) and its parents exist
-  // from the start.
-  explicit MemoryFileSystem(std::string currentDirectory = "/board");
+  // from the start. `access` stands for the host's answers: files it would
+  // write in place, folders and files it would refuse to change.
+  explicit MemoryFileSystem(std::string currentDirectory = "/board", WriteAccess access = {});
 
   // Host-side helpers on absolute "/" paths, for laying a board out and
   // reading results. Parents are created as needed; a file written here is
@@ -83,6 +84,9 @@ class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFile
   // A new file system holding what a power cut now would leave: the same
   // folders, and the files as DurableFiles gives them.
   std::unique_ptr<MemoryFileSystem> AfterPowerCut() const;
+
+ private:
+  WriteAccess hostAccess_;
 };
 
 }  // namespace kudo::test

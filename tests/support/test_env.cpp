@@ -50,6 +50,8 @@ bool HostFileExists(const std::string& path) { return std::filesystem::exists(pa
 
 std::string ReadLog(RunState& state, const TempDir& dir) {
   if (state.channels.logWriter) state.channels.logWriter->Flush();
+  // Lines held until the run knows whether it replaces the log.
+  if (!state.channels.log && state.channels.logWriter) return state.channels.logBuffer.bytes();
   return ReadHostFile(dir.File("KUDO.LOG"));
 }
 

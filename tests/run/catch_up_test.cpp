@@ -1,0 +1,173 @@
+// Days the machine was off: a --catch-up run scores every day after the
+// recorded one as the runs on the mornings after them would have, and
+// leaves the board as those daily runs would.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "faults/board_run.h"
+#include "faults/sweep_board.h"
+#include "platform/error_numbers.h"
+#include "platform/posix_write_access.h"
+#include "run/dry_run.h"
+#include "run/failure_recording_file_system.h"
+#include "standings/day_record.h"
+#include "support/faulty_file_system.h"
+
+namespace kudo {
+namespace {
+
+const std::vector<std::string> kOutputs = {"DATA/KUDO.DAT", "BULLETIN.TXT", "FAILED.TXT", "DATA/KUDO.DAY"};
+
+std::map<std::string, std::string> Outputs(const test::BoardRun& run) {
+  std::map<std::string, std::string> outputs;
+  for (const std::string& name : kOutputs) outputs[name] = run.File(name);
+  return outputs;
+}
+
+// Posts on every day from 06-09 to 06-13-1996, of other lengths and
+// authors each day (one short enough to be docked).
+test::Board PostsOnSeveralDays(const char* start, const char* close) {
+  test::Board board = test::SweepBoard();
+  auto post = [](std::int32_t author, const char* date, std::int32_t length) {
+    test::MessageSpec m;
+    m.authorNumber = author;
+    m.postDate = date;
+    m.postLength = length;
+    return m;
+  };
+  board.messages = {{"GENERAL",
+                     {post(1, "Jun 09, 1996", 900), post(2, "Jun 10, 1996", 1600), post(1, "Jun 11, 1996", 400),
+                      post(3, "Jun 11, 1996", 50), post(2, "Jun 12, 1996", 2400), post(3, "Jun 13, 1996", 800)}},
+                    {"CHAT", {post(1, "Jun 10, 1996", 300), post(2, "Jun 12, 1996", 80), post(1, "Jun 13, 1996", 1200)}}};
+  (*board.kudoCfg)[5] = start;
+  (*board.kudoCfg)[6] = close;
+  return board;
+}
+
+struct Ran {
+  int status;
+  std::vector<std::string> errors;
+};
+
+Ran RunOn(test::BoardRun& run, const std::string& today, bool catchUp, FileSystem* through = nullptr) {
+  run.clock.today = today;
+  test::CapturedErrors errors;
+  Env env{run.screen, run.clock, through != nullptr ? *through : *run.files, &errors};
+  RunOptions options;
+  options.catchUp = catchUp;
+  return {kudo::Run(env, options), errors.lines};
+}
+
+TEST(CatchUp, ScoresTheMissedDaysAsTheDailyRunsWould) {
+  struct Case {
+    const char* what;
+    const char* start;
+    const char* close;
+    std::vector<std::string> before;  // mornings both boards were run on
+    std::vector<std::string> missed;  // mornings only the daily board was run on
+    const char* record;               // a record laid out first, if any
+  };
+  const Case cases[] = {
+      {"one day missed", "06-01-1996", "06-30-1996", {"06-12-1996"}, {"06-13-1996"}, nullptr},
+      {"two days missed", "06-01-1996", "06-30-1996", {"06-11-1996"}, {"06-12-1996", "06-13-1996"}, nullptr},
+      {"a gap over the first contest day", "06-12-1996", "06-30-1996", {}, {"06-12-1996", "06-13-1996"},
+       "06-10-1996"},
+      {"a gap past the closing day", "06-01-1996", "06-12-1996", {"06-11-1996"}, {"06-12-1996", "06-13-1996"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::Board board = PostsOnSeveralDays(c.start, c.close);
+    test::BoardRun daily(board), caught(board);
+    for (test::BoardRun* run : {&daily, &caught}) {
+      if (c.record != nullptr) {
+        test::WriteHostFile(run->dir.File("DATA/KUDO.DAY"), DayRecordText(c.record, 0));
+      }
+      for (const std::string& morning : c.before) ASSERT_EQ(RunOn(*run, morning, false).status, 0) << morning;
+    }
+    for (const std::string& morning : c.missed) ASSERT_EQ(RunOn(daily, morning, false).status, 0) << morning;
+    ASSERT_EQ(RunOn(daily, "06-14-1996", false).status, 0);
+
+    // The dry run shows and saves what the catch-up would leave, and
+    // changes nothing.
+    {
+      const auto before = Outputs(caught);
+      caught.clock.today = "06-14-1996";
+      Env env{caught.screen, caught.clock, *caught.files};
+      RunOptions options;
+      options.dryRun = true;
+      options.catchUp = true;
+      test::TempDir saved;
+      std::string preview;
+      EXPECT_EQ(DryRun(env, options, {caught.dir.path(), saved.File("dir"), PosixWriteAccess()},
+                       {[&](std::string_view t) { preview += t; }, [](std::string_view) {}}),
+                0);
+      EXPECT_TRUE(Outputs(caught) == before);
+      EXPECT_EQ(test::ReadHostFile(saved.File("dir/DATA/KUDO.DAT")), daily.File("DATA/KUDO.DAT"));
+      EXPECT_EQ(test::ReadHostFile(saved.File("dir/DATA/KUDO.DAY")), daily.File("DATA/KUDO.DAY"));
+    }
+    const Ran catchUp = RunOn(caught, "06-14-1996", true);
+    EXPECT_EQ(catchUp.status, 0) << caught.Screen();
+    EXPECT_EQ(catchUp.errors, std::vector<std::string>{});
+    for (const std::string& name : kOutputs) EXPECT_EQ(caught.File(name), daily.File(name)) << name;
+    EXPECT_NE(caught.File("KUDO.LOG").find("Catching up "), std::string::npos);
+
+    // Run again that day, it finds the day scored (or the contest ended).
+    EXPECT_EQ(RunOn(caught, "06-14-1996", true).status, 0);
+    for (const std::string& name : kOutputs) EXPECT_EQ(caught.File(name), daily.File(name)) << name;
+  }
+}
+
+TEST(CatchUp, WithoutTheOptionTheGapIsNamedAndYesterdayAloneScored) {
+  const test::Board board = PostsOnSeveralDays("06-01-1996", "06-30-1996");
+  test::BoardRun run(board);
+  ASSERT_EQ(RunOn(run, "06-11-1996", false).status, 0);
+  const Ran gap = RunOn(run, "06-14-1996", false);
+  EXPECT_EQ(gap.status, 0) << run.Screen();
+  const std::string text = "Never scored: 06-11-1996 to 06-12-1996 (2 days) - run KUDO with --catch-up to score them";
+  // (On the console it has scrolled away under the scan's lines.)
+  EXPECT_NE(run.File("KUDO.LOG").find(text), std::string::npos);
+  EXPECT_EQ(gap.errors, std::vector<std::string>{"kudo: " + text});
+  EXPECT_EQ(run.File("DATA/KUDO.DAY").substr(0, 10), "06-13-1996");
+  // Only yesterday's posts were scanned.
+  EXPECT_EQ(run.File("KUDO.LOG").find("Catching up"), std::string::npos);
+
+  // Without a record, --catch-up says so and scores yesterday alone.
+  test::BoardRun fresh(board);
+  EXPECT_EQ(RunOn(fresh, "06-14-1996", true).status, 0);
+  EXPECT_NE(fresh.File("KUDO.LOG").find("--catch-up scores yesterday alone"), std::string::npos);
+  EXPECT_EQ(fresh.File("DATA/KUDO.DAY").substr(0, 10), "06-13-1996");
+}
+
+TEST(CatchUp, AFailureOnTheWayLeavesTheBoardAsItWas) {
+  const test::Board board = PostsOnSeveralDays("06-01-1996", "06-30-1996");
+  for (const auto& [op, name] : std::vector<std::pair<test::FileOp, std::string>>{
+           {test::FileOp::kRead, "MSGS\\CHAT.DAT"}, {test::FileOp::kRename, "DATA\\KUDO.TMP"}}) {
+    SCOPED_TRACE(name);
+    test::BoardRun run(board);
+    ASSERT_EQ(RunOn(run, "06-11-1996", false).status, 0);
+    const auto before = Outputs(run);
+    test::FaultyFileSystem faulty(*run.files);
+    faulty.FailAtName(op, name, kDeviceIoError);
+    EXPECT_EQ(RunOn(run, "06-14-1996", true, &faulty).status, 1) << run.Screen();
+    ASSERT_TRUE(faulty.Fired());
+    if (op == test::FileOp::kRead) {
+      EXPECT_TRUE(Outputs(run) == before);
+    }
+    EXPECT_EQ(run.File("DATA/KUDO.DAT"), before.at("DATA/KUDO.DAT"));
+    // Once mended, the catch-up completes.
+    test::BoardRun daily(board);
+    for (const char* morning : {"06-11-1996", "06-12-1996", "06-13-1996", "06-14-1996"}) {
+      ASSERT_EQ(RunOn(daily, morning, false).status, 0);
+    }
+    EXPECT_EQ(RunOn(run, "06-14-1996", true).status, 0) << run.Screen();
+    for (const std::string& file : kOutputs) EXPECT_EQ(run.File(file), daily.File(file)) << file;
+  }
+}
+
+}  // namespace
+}  // namespace kudo
