@@ -294,9 +294,10 @@ int TakeModeAndOwner(int fd, const struct stat& old) {
   return fchmod(fd, old.st_mode & 0777) != 0 ? errno : 0;
 }
 
-// The character devices that an output may be: /dev/null, which the board's
+// The character devices that a file may be: /dev/null, which the board's
 // outputs may be linked to, and /dev/full (a disk that is always full).
-// Neither ever blocks.
+// Neither ever blocks, and both have length 0, so that a run reads nothing
+// from them: an output there is probed, appended to and replaced like a file.
 bool IsNullDevice(const struct stat& st) {
   return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 7);
 }
@@ -378,7 +379,6 @@ class PosixFileSystem : public FileSystem {
                           fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
                           errno == ENOENT;
     const char* operation = creating ? "create" : "open";
-    const bool output = mode == OpenMode::kOutput || mode == OpenMode::kLockedOutput;
     // O_TRUNC waits until the file is known to be a regular one.
     const bool truncate = (flags & O_TRUNC) != 0;
     // Non-blocking, so that a FIFO or a device never holds the open up.
@@ -400,7 +400,7 @@ class PosixFileSystem : public FileSystem {
     }
     auto opened = std::make_unique<PosixFile>(fd, &failure_, std::string(name), at.hostPath);
     if (fstat(fd, &st) != 0) return opened->Fail(ErrorNumberFromOs(errno), operation, errno);
-    if (!S_ISREG(st.st_mode) && !(output && IsNullDevice(st))) {
+    if (!S_ISREG(st.st_mode) && !IsNullDevice(st)) {
       opened.reset();
       return NotARegularFile(name, at.hostPath, operation, st);
     }
@@ -552,7 +552,7 @@ class PosixFileSystem : public FileSystem {
   FileFailure LastFailure() const override { return failure_; }
 
  private:
-  // Only regular files are read or written (and a null device as an output):
+  // Only regular files are read or written (and the null devices above):
   // anything else, a FIFO that would hang the run or a folder, is refused.
   int NotARegularFile(std::string_view name, const std::string& hostPath, const char* operation,
                       const struct stat& st) {
