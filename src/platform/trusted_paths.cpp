@@ -215,7 +215,7 @@ TrustedPaths::Step TrustedPaths::Follow(const Level& level, const std::string& n
   std::string target;
   if (last == ".") {
     targetFolder = at;
-    target = ".";
+    target.assign(1, '.');
   } else if (const Step step = Follow(at, last, &targetFolder, &target, links); step != Step::kOn) {
     return step;
   }

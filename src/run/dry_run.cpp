@@ -273,7 +273,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   }
   if (!saved.empty()) {
     preview += "Saved in " + HostTextForSysop(dir) + ":";
-    for (const std::string& path : saved) preview += " " + HostTextForSysop(path);
+    for (const std::string& path : saved) preview.append(" ").append(HostTextForSysop(path));
     preview += "\n";
   }
   preview += "Dry run: nothing was written to the board.\n";

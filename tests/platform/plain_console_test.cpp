@@ -40,7 +40,7 @@ TEST(PlainConsoleTest, EachRowIsWrittenOnceAsItFinallyStands) {
   for (int p = 1; p <= 100; ++p) {
     c->MoveToColumn(70);
     c->PrintText("%");
-    c->PrintNumber(" " + std::to_string(p));
+    c->PrintNumber(std::string(" ").append(std::to_string(p)));
   }
   // The next heading does not fit after the mark, so it starts a new row.
   c->PrintText("Local " + std::string(73, '-') + ">");

@@ -22,7 +22,7 @@ void ProgressMark(Console& c, int percent) {
   c.SetColour(5);
   c.PrintText("%");
   c.SetColour(13);
-  c.PrintNumber(" " + std::to_string(percent));
+  c.PrintNumber(std::string(" ").append(std::to_string(percent)));
   c.SetColour(7);
 }
 
@@ -54,7 +54,7 @@ void Scene(Console& c) {
       c.SetColour(10);
       c.PrintText(name);
       c.SetColour(2);
-      c.PrintText(" " + std::string(78 - name.size(), '-') + ">");
+      c.PrintText(std::string(" ").append(78 - name.size(), '-').append(">"));
       c.EndLine();
       c.SetColour(7);
     }

@@ -61,7 +61,7 @@ TEST(FormatPicture, PostLengthInLinesForEveryLength) {
     const std::int64_t thousandths = tenThousandths / 10 + (tenThousandths % 10 >= 5 ? 1 : 0);
     std::string decimals = std::to_string(thousandths % 1000);
     decimals.insert(0, 3 - decimals.size(), '0');
-    return (length < 0 ? "-" : "") + std::to_string(thousandths / 1000) + "." + decimals;
+    return std::string(length < 0 ? "-" : "").append(std::to_string(thousandths / 1000)) + "." + decimals;
   };
   EXPECT_EQ(expected(6505), "81.313");
   EXPECT_EQ(expected(5), "0.063");

@@ -25,7 +25,7 @@ void MemoryFolders::Make(const std::string& path) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     if (end > start) {
-      at += "/" + path.substr(start, end - start);
+      at.append("/").append(path, start, end - start);
       folders_.insert(at);
     }
     start = end + 1;
