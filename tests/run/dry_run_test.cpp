@@ -238,40 +238,53 @@ TEST(DryRun, PreviewShowsTheBulletinTheFailuresAndTheChangedTotals) {
 }
 
 // DIR is never a folder of the board: not inside its home directory, and
-// not a folder the run uses elsewhere (here the message folder).
+// not a folder the run uses elsewhere (here the message folder). Every
+// folder lies in one the test owns, named by relative fields, so that any
+// scratch folder will do.
 TEST(DryRun, RefusesToSaveIntoTheBoard) {
-  test::TempDir home, elsewhere;
+  test::TempDir scratch;
+  const std::string homePath = scratch.File("home");
+  const std::string elsewherePath = scratch.File("OUTSIDE");
+  auto home = [&](std::string_view name) { return homePath + "/" + std::string(name); };
+  auto elsewhere = [&](std::string_view name) { return elsewherePath + "/" + std::string(name); };
+  fs::create_directories(homePath);
+  fs::create_directories(elsewhere("BULLETIN"));
   test::Board board = RunningBoard();
-  board.messagePathField = elsewhere.File("MSGS");
-  (*board.kudoCfg)[7] = elsewhere.File("BULLETIN/KUDO.BBS");
-  test::WriteBoard(board, home.path());
-  fs::create_directories(elsewhere.File("BULLETIN"));
-  const auto homeBefore = test::SnapshotTree(home.path());
-  const auto elsewhereBefore = test::SnapshotTree(elsewhere.path());
+  board.messagePathField = "..\\OUTSIDE\\MSGS";
+  (*board.kudoCfg)[7] = "..\\OUTSIDE\\BULLETIN\\KUDO.BBS";
+  test::WriteBoard(board, homePath);
+  // A DIR below which the bulletin, outside the home directory and so saved
+  // at its own path, would land in its own folder again (as it would
+  // below "/").
+  const std::string mirror = scratch.File("mirror");
+  fs::create_directories(mirror + elsewherePath);
+  fs::create_directory_symlink(elsewhere("BULLETIN"), mirror + elsewhere("BULLETIN"));
+  const auto homeBefore = test::SnapshotTree(homePath);
+  const auto elsewhereBefore = test::SnapshotTree(elsewherePath);
+  const auto mirrorBefore = test::SnapshotTree(mirror);
 
   struct Case {
     std::string dir;
     bool runs;  // the refusal comes after the run
   };
-  const Case cases[] = {{home.path(), false}, {home.File("DATA"), false}, {home.File("new/folder"), false},
-                        {elsewhere.File("MSGS"), true}, {elsewhere.File("MSGS/../MSGS/"), true},
-                        // The bulletin outside the home directory would be saved at its own path.
-                        {"/", true}};
+  const Case cases[] = {{homePath, false}, {home("DATA"), false}, {home("new/folder"), false},
+                        {elsewhere("MSGS"), true}, {elsewhere("MSGS/../MSGS/"), true},
+                        {mirror, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     InProcessRun run("06-15-1996");
-    auto files = MakePosixFileSystem(home.path(), DriveMap{});
+    auto files = MakePosixFileSystem(homePath, DriveMap{});
     Env env{run.screen, run.clock, *files};
     std::string preview, errors;
-    EXPECT_EQ(DryRun(env, RunOptions{true, false}, {home.path(), c.dir, PosixWriteAccess()},
+    EXPECT_EQ(DryRun(env, RunOptions{true, false}, {homePath, c.dir, PosixWriteAccess()},
                      {[&](std::string_view t) { preview += t; }, [&](std::string_view t) { errors += t; }}),
               2);
     EXPECT_NE(errors.find("must never be a folder of the board itself"), std::string::npos) << errors;
     EXPECT_EQ(!preview.empty(), c.runs) << preview;
-    EXPECT_EQ(test::SnapshotTree(home.path()), homeBefore);
-    EXPECT_EQ(test::SnapshotTree(elsewhere.path()), elsewhereBefore);
+    EXPECT_EQ(test::SnapshotTree(homePath), homeBefore);
+    EXPECT_EQ(test::SnapshotTree(elsewherePath), elsewhereBefore);
+    EXPECT_EQ(test::SnapshotTree(mirror), mirrorBefore);
   }
-  EXPECT_FALSE(fs::exists("/KUDO.LOG"));
 }
 
 // ---------------------------------------------------------------------------
@@ -320,7 +333,11 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
     test::WriteBoard(c.board, real.path());
     test::WriteBoard(c.board, dry.path());
     std::vector<std::string> prefix;
+    test::ClockedKudo run = tools;
     if (c.readOnly != nullptr) {
+      // The ordinary user runs copies in a folder it can reach: the build
+      // folder may be closed to it.
+      run = test::CopiedInto(tools, scratch.path());
       for (const test::TempDir* d : {&real, &dry, &scratch}) {
         for (const auto& entry : fs::recursive_directory_iterator(d->path())) {
           fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
@@ -334,7 +351,7 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
     }
     auto command = [&](const std::vector<std::string>& args) {
       std::vector<std::string> argv = prefix;
-      const std::vector<std::string> kudo = tools.KudoAt(clock);
+      const std::vector<std::string> kudo = run.KudoAt(clock);
       argv.insert(argv.end(), kudo.begin(), kudo.end());
       argv.insert(argv.end(), args.begin(), args.end());
       return argv;

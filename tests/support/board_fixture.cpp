@@ -160,6 +160,11 @@ std::string MessageFolder(const Board& board, const std::string& folder) {
 }
 
 void WriteBoard(const Board& board, const std::string& folder) {
+  // A folder cut to its field would name another folder than the one
+  // created below: a test that depends on where its scratch folder lies.
+  for (const std::string* field : {&board.dataPathField, &board.messagePathField}) {
+    if (field->size() > 40) throw std::runtime_error("a SYSPATHS.CFG folder longer than its 40 bytes: " + *field);
+  }
   const std::string data = DataFolder(board, folder);
   const std::string messages = MessageFolder(board, folder);
   std::error_code ec;

@@ -58,6 +58,20 @@ std::optional<std::string> FindClockedKudo(ClockedKudo* tools) {
   return std::nullopt;
 }
 
+ClockedKudo CopiedInto(const ClockedKudo& tools, const std::string& folder) {
+  ClockedKudo copy = tools;
+  auto place = [&](std::string* path, const char* name) {
+    if (path->empty()) return;
+    const std::string target = folder + "/" + name;
+    std::filesystem::copy_file(*path, target, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(target, std::filesystem::perms(0755));
+    *path = target;
+  };
+  place(&copy.kudo, "kudo");
+  place(&copy.clockLibrary, "fixed_clock.so");
+  return copy;
+}
+
 std::vector<std::string> PreloadedClockEnvironment() {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string ours = asan != nullptr ? std::string(asan) + ":" : "";

@@ -70,6 +70,11 @@ struct ClockedKudo {
 // cannot run when something is missing.
 std::optional<std::string> FindClockedKudo(ClockedKudo* tools);
 
+// The same tools with the kudo binary and the clock library copied into
+// `folder` (mode 0755), for a run as an account that cannot reach the
+// build folder.
+ClockedKudo CopiedInto(const ClockedKudo& tools, const std::string& folder);
+
 // The ordinary account that .ci/run creates for the tests that must not run
 // as root; the permission cases re-run under it when the tests run as root.
 inline constexpr const char* kTestUser = "kudotest";
