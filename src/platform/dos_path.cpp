@@ -41,18 +41,7 @@ std::vector<std::string> Split(std::string_view text, bool dosSeparators) {
 // and ".." folded. A relative path is returned as it stands.
 std::string NormaliseHostPath(std::string_view path) {
   if (path.empty() || path[0] != '/') return std::string(path);
-  std::vector<std::string> kept;
-  for (std::string& part : Split(path, false)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(std::move(part));
-  }
-  std::string out;
-  for (const std::string& part : kept) out += "/" + part;
-  return out.empty() ? "/" : out;
+  return JoinedHostPath(FoldedHostPath(path));
 }
 
 // True when `path` is `folder` or lies below it (both normalised).

@@ -69,17 +69,22 @@ std::string AccountName(uid_t uid) {
   return "uid " + std::to_string(uid);
 }
 
+std::string ProcessDirectory() {
+  std::vector<char> buf(4096);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
 int OpenHomeFolder(HeldFolder* home, WalkFailure* failure) {
   // Not O_NOFOLLOW: "." is the folder the process is in, never a link.
   const int fd = OpenAt(AT_FDCWD, ".", (kFolderFlags & ~O_NOFOLLOW));
   if (fd < 0) return Fail(failure, errno, ".", "the current directory cannot be opened");
   HeldFolder held = Hold(fd, ".");
-  std::vector<char> buf(4096);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return Fail(failure, errno, ".", "the current directory cannot be found (was it removed?)");
-    buf.resize(buf.size() * 2);
-  }
-  held.path = buf.data();
+  held.path = ProcessDirectory();
+  if (held.path.empty()) return Fail(failure, errno, ".", "the current directory cannot be found (was it removed?)");
   *home = std::move(held);
   return 0;
 }

@@ -31,6 +31,10 @@ struct WalkFailure {
 // with errno set.
 int OpenAt(int folder, const char* name, int flags, mode_t mode = 0);
 
+// The process's current folder as getcwd gives it (links resolved); empty,
+// with errno set, where it cannot be found.
+std::string ProcessDirectory();
+
 // Opens the process's current folder once, as the home of a run: every
 // relative name is then looked up from this descriptor, never again through
 // the text of its path, so renaming or swapping folders afterwards cannot

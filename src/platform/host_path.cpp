@@ -29,4 +29,23 @@ std::vector<std::string> SplitHostPath(std::string_view path) {
   return parts;
 }
 
+std::vector<std::string> FoldedHostPath(std::string_view path) {
+  std::vector<std::string> kept;
+  for (std::string& part : SplitHostPath(path)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(std::move(part));
+  }
+  return kept;
+}
+
+std::string JoinedHostPath(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path.append("/").append(part);
+  return path.empty() ? "/" : path;
+}
+
 }  // namespace kudo

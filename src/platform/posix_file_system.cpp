@@ -769,15 +769,6 @@ class PosixFileSystem : public FileSystem {
   FileFailure failure_;
 };
 
-std::string ProcessDirectory() {
-  std::vector<char> buf(4096);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    buf.resize(buf.size() * 2);
-  }
-  return buf.data();
-}
-
 // An absolute form of `path` (relative paths start at `from`, an empty
 // path is `from` itself), with symbolic links resolved where the path
 // exists, so that folders compare by what they are. Never empty.

@@ -14,49 +14,22 @@
 
 namespace kudo {
 
-namespace {
-
-std::string Join(const std::vector<std::string>& parts) {
-  std::string path;
-  for (const std::string& part : parts) path += "/" + part;
-  return path.empty() ? "/" : path;
-}
-
-std::string ProcessDirectory() {
-  std::vector<char> buf(4096);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
-    buf.resize(buf.size() * 2);
-  }
-  return buf.data();
-}
-
-}  // namespace
-
 std::string CanonicalHostPath(std::string_view path) {
   std::string absolute = !path.empty() && path[0] == '/' ? std::string(path)
                                                          : ProcessDirectory() + "/" + std::string(path);
-  std::vector<std::string> parts;
-  for (std::string& part : SplitHostPath(absolute)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(std::move(part));
-  }
+  const std::vector<std::string> parts = FoldedHostPath(absolute);
   // The longest leading part that exists, with its links resolved, and the
   // rest as written.
   for (std::size_t keep = parts.size() + 1; keep-- > 0;) {
     const std::vector<std::string> head(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(keep));
-    char* real = realpath(Join(head).c_str(), nullptr);
+    char* real = realpath(JoinedHostPath(head).c_str(), nullptr);
     if (real == nullptr) continue;
     std::vector<std::string> all = SplitHostPath(real);
     std::free(real);
     all.insert(all.end(), parts.begin() + static_cast<std::ptrdiff_t>(keep), parts.end());
-    return Join(all);
+    return JoinedHostPath(all);
   }
-  return Join(parts);
+  return JoinedHostPath(parts);
 }
 
 bool HostPathWithin(const std::string& folder, const std::string& path) {

@@ -54,19 +54,7 @@ bool ReadLinkText(int link, std::string* text) {
 
 // The absolute, normalised form of a host path given relative to `from`.
 std::string Absolute(const std::string& path, const std::string& from) {
-  std::string joined = !path.empty() && path[0] == '/' ? path : from + "/" + path;
-  std::vector<std::string> kept;
-  for (std::string& part : SplitHostPath(joined)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(std::move(part));
-  }
-  std::string out;
-  for (const std::string& part : kept) out += "/" + part;
-  return out.empty() ? "/" : out;
+  return JoinedHostPath(FoldedHostPath(!path.empty() && path[0] == '/' ? path : from + "/" + path));
 }
 
 // A checked file, open for reading only.
