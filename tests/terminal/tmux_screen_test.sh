@@ -31,11 +31,15 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset NO_COLOR TMUX
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kudo-tmux.XXXXXX")
-socket=$work/tmux.sock
+# A socket's path holds at most 107 bytes: under a longer scratch folder
+# the socket gets a folder of its own in /tmp.
+sockets=$work
+if [ ${#work} -gt 90 ]; then sockets=$(mktemp -d /tmp/kudo-tmux.XXXXXX); fi
+socket=$sockets/tmux.sock
 tmux_() { tmux -S "$socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tmux_ kill-server > /dev/null 2>&1
-  rm -rf "$work"
+  rm -rf "$work" "$sockets"
 }
 trap cleanup EXIT
 
