@@ -21,6 +21,7 @@
 #include "platform/screen_model.h"
 #include "platform/system_clock.h"
 #include "run/command_line.h"
+#include "run/drive_letters.h"
 #include "run/dry_run.h"
 #include "run/run_rights.h"
 #include "run/error_report.h"
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
                  std::string(kudo::StandardText(number)).c_str(), std::strerror(failure.osError));
     return 1;
   }
-  const kudo::RunRights rights = kudo::DecideRunRights(home.get(), home.path, kudo::DriveMapFromEnvironment());
+  const kudo::DriveMap drives = kudo::DriveMapFromEnvironment();
+  const kudo::RunRights rights = kudo::DecideRunRights(home.get(), home.path, drives);
   if (std::string why = rights.refusal.value_or(""); !why.empty() || !kudo::TakeRunRights(rights, &why)) {
     std::fprintf(stderr, "kudo: %s\n", kudo::HostTextForSysop(why).c_str());
     return 1;
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   auto console = terminal ? kudo::MakeTerminalConsole(STDOUT_FILENO, colours)
                           : kudo::MakePlainConsole(STDOUT_FILENO);
   auto clock = kudo::MakeSystemClock();
-  auto files = kudo::MakePosixFileSystem(home, kudo::DriveMapFromEnvironment());
+  auto files = kudo::MakePosixFileSystem(home, drives);
   auto errors = kudo::NamingTheAccount(kudo::MakeStandardErrorOutput(), rights.asWhom);
   kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {

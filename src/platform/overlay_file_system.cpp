@@ -346,13 +346,15 @@ int OverlayFileSystem::Resolve(std::string_view name, std::string* hostPath) {
   return kNoError;
 }
 
-int OverlayFileSystem::CheckFile(std::string_view name, const std::string& path, const char* operation) {
+int OverlayFileSystem::RefuseUnlessWritable(std::string_view name, const std::string& path,
+                                            const char* operation) {
   if (!access_.file) return kNoError;
   const int error = access_.file(path);
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
 }
 
-int OverlayFileSystem::CheckFolder(std::string_view name, const std::string& path, const char* operation) {
+int OverlayFileSystem::RefuseUnlessFolderWritable(std::string_view name, const std::string& path,
+                                                  const char* operation) {
   if (!access_.folder) return kNoError;
   const int error = access_.folder(ParentOf(path));
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
@@ -409,7 +411,7 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_pt
         *file = std::make_unique<PassedFile>(*this, std::move(baseFile), std::string(name), r.path);
         return kNoError;
       }
-      if (const int rc = CheckFile(name, r.path, "open"); rc != kNoError) return rc;
+      if (const int rc = RefuseUnlessWritable(name, r.path, "open"); rc != kNoError) return rc;
       auto node = std::make_shared<Node>();
       if (mode == OpenMode::kBinaryReadWrite) {
         node->base = std::move(baseFile);
@@ -425,7 +427,7 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_pt
       return whiteout || !r.base ? Fail(kFileNotFound, "open", name, r.path, ENOENT)
                                  : FailFromBase(kFileNotFound, "open", name, r.path);
     }
-    if (const int rc = CheckFolder(name, r.path, "create"); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "create"); rc != kNoError) return rc;
     auto node = std::make_shared<Node>();
     node->written = true;
     entries_[r.path] = Entry{node, whiteout};
@@ -447,7 +449,7 @@ int OverlayFileSystem::Remove(std::string_view name) {
         entries_.erase(it);
         return kNoError;
       }
-      if (const int rc = CheckFolder(name, r.path, "remove"); rc != kNoError) return rc;
+      if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove"); rc != kNoError) return rc;
       it->second.node.reset();
       return kNoError;
     }
@@ -455,7 +457,7 @@ int OverlayFileSystem::Remove(std::string_view name) {
     if (const int found = Probe(name, nullptr); found != kNoError) {
       return FailFromBase(found, "remove", name, r.path);
     }
-    if (const int rc = CheckFolder(name, r.path, "remove"); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove"); rc != kNoError) return rc;
     entries_[r.path] = Entry{nullptr, true};
     return kNoError;
   };
@@ -495,8 +497,8 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
       toOverBase = found == kNoError;
     }
     if (rf.path == rt.path) return kNoError;
-    if (const int rc = CheckFolder(from, rf.path, "rename"); rc != kNoError) return rc;
-    if (const int rc = CheckFolder(to, rt.path, "rename"); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(from, rf.path, "rename"); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(to, rt.path, "rename"); rc != kNoError) return rc;
     node->written = true;
     entries_[rt.path] = Entry{node, toOverBase};
     if (fromOverBase) {

@@ -156,8 +156,8 @@ class OverlayFileSystem : public FileSystem {
   int ResolveName(std::string_view name, Resolved* resolved);
   bool Live(const std::string& path) const;
   bool Whited(const std::string& path) const;
-  int CheckFile(std::string_view name, const std::string& path, const char* operation);
-  int CheckFolder(std::string_view name, const std::string& path, const char* operation);
+  int RefuseUnlessWritable(std::string_view name, const std::string& path, const char* operation);
+  int RefuseUnlessFolderWritable(std::string_view name, const std::string& path, const char* operation);
   std::unique_ptr<File> Handle(std::shared_ptr<Node> node, std::string_view name, const std::string& path,
                                OpenMode mode);
   void SyncFolder(const std::string& folder);

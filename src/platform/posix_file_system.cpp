@@ -137,24 +137,29 @@ class PosixFile : public File {
   std::string hostPath_;
 };
 
+// How taking the lock and emptying the file went: the errno value (0 for
+// success; EWOULDBLOCK when another process holds the lock) and the step
+// that failed.
+struct LockOutcome {
+  int error = 0;
+  const char* step = "lock";
+};
+
 // Takes the exclusive advisory lock of kLockedOutput, then empties the file.
-// Returns 0 or the errno value; EWOULDBLOCK when another process holds it.
-int LockAndEmpty(int fd, const char** step) {
+LockOutcome LockAndEmpty(int fd) {
   int rc;
-  *step = "lock";
   do {
     rc = flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return errno;
-  *step = "open";
+  if (rc != 0) return {errno, "lock"};
   // Only a regular file has a length to cut; a device (a log linked to
   // /dev/null) is written as it is, as O_TRUNC would leave it.
   struct stat st;
-  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return 0;
+  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return {};
   do {
     rc = ftruncate(fd, 0);
   } while (rc != 0 && errno == EINTR);
-  return rc != 0 ? errno : 0;
+  return {rc != 0 ? errno : 0, "open"};
 }
 
 // A replacement written to a temporary file in the file's folder, given the
@@ -415,12 +420,11 @@ class PosixFileSystem : public FileSystem {
         return opened->Fail(kPathFileAccessError, "lock", 0,
                             "not a regular file: a lock there would be shared with every other user of it");
       }
-      const char* step = "lock";
-      if (const int error = LockAndEmpty(fd, &step); error != 0) {
-        if (error == EWOULDBLOCK) {
-          return opened->Fail(kFileAlreadyOpen, "lock", error, "another process holds its lock");
+      if (const LockOutcome locked = LockAndEmpty(fd); locked.error != 0) {
+        if (locked.error == EWOULDBLOCK) {
+          return opened->Fail(kFileAlreadyOpen, "lock", locked.error, "another process holds its lock");
         }
-        return opened->Fail(ErrorNumberFromOs(error), step, error);
+        return opened->Fail(ErrorNumberFromOs(locked.error), locked.step, locked.error);
       }
       struct stat now;
       if (fstatat(folder.get(), entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != st.st_ino ||
@@ -791,17 +795,6 @@ std::string AbsoluteFolder(std::string_view path, std::string_view from) {
 }
 
 }  // namespace
-
-DriveMap DriveMapFromEnvironment() {
-  DriveMap drives;
-  std::string variable = "KUDO_DRIVE_A";
-  for (int i = 0; i < 26; ++i) {
-    variable.back() = static_cast<char>('A' + i);
-    const char* value = std::getenv(variable.c_str());
-    if (value != nullptr && *value != '\0') drives[i] = value;
-  }
-  return drives;
-}
 
 std::unique_ptr<FileSystem> MakePosixFileSystem(HeldFolder home, DriveMap drives) {
   DosPathBase base{home.path, drives};

@@ -1,20 +1,13 @@
 #pragma once
 
-#include <array>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "platform/drive_map.h"
 #include "platform/file_system.h"
 #include "platform/folder_walk.h"
 
 namespace kudo {
-
-// The host folder that stands for each DOS drive letter A to Z, if any.
-using DriveMap = std::array<std::optional<std::string>, 26>;
-
-// Reads KUDO_DRIVE_A .. KUDO_DRIVE_Z from the environment.
-DriveMap DriveMapFromEnvironment();
 
 // The real file system. Relative DOS names start at the held folder `home`
 // (see OpenHomeFolder), looked up through its descriptor and never through

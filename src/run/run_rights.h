@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/error_output.h"
-#include "platform/posix_file_system.h"
+#include "platform/drive_map.h"
 #include "platform/privileges.h"
 
 namespace kudo {

@@ -27,8 +27,9 @@ constexpr int kProgressColumn = 22;
 constexpr std::string_view kTemporaryName = "KUDO.TMP";
 constexpr std::size_t kReadBlock = 64 * 1024;
 
-// A channel that is not open, as the language's runtime reports it.
-File& OpenChannel(RunState& state, const std::unique_ptr<File>& channel, std::string_view name) {
+// The file of a channel that must be open; one that is not is raised as
+// the language's runtime reports it.
+File& RequireOpen(RunState& state, const std::unique_ptr<File>& channel, std::string_view name) {
   if (!channel) Raise(state, kBadFileNameOrNumber, std::string(name) + " is not open");
   return *channel;
 }
@@ -165,7 +166,7 @@ void UpdateScoreFile(RunState& state) {
   const std::string& dataPath = state.host.dataPath;
   const std::string userFileName = dataPath + "USERFILE.DAT";
   std::int64_t userFileLength = 0;
-  CheckFile(state, OpenChannel(state, state.channels.one, userFileName).Length(&userFileLength),
+  CheckFile(state, RequireOpen(state, state.channels.one, userFileName).Length(&userFileLength),
             userFileName);
   const std::int64_t usersNow = userFileLength / kUserRecordSize;
   const std::int64_t lastEntry = std::max<std::int64_t>(static_cast<std::int64_t>(state.scoreTable.size()) - 1, 0);
@@ -173,7 +174,7 @@ void UpdateScoreFile(RunState& state) {
       std::clamp<std::int64_t>(std::min<std::int64_t>(usersNow, state.host.userCount), 0, lastEntry));
   state.standingsUserCount = n;
   const std::string finalName = dataPath + "KUDO.DAT";
-  File& oldFile = OpenChannel(state, state.channels.scoreFile, finalName);
+  File& oldFile = RequireOpen(state, state.channels.scoreFile, finalName);
   // The totals the day started from, whole: the old file as it stands now,
   // or those the load took from elsewhere.
   if (state.startFromZero) {
