@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/env.h"
-#include "platform/screen_model.h"
+#include "platform/screen/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
 #include "support/memory_file_system.h"

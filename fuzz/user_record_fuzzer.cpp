@@ -11,7 +11,7 @@
 #include "config/user_record.h"
 #include "fuzz_board.h"
 #include "platform/env.h"
-#include "platform/screen_model.h"
+#include "platform/screen/screen_model.h"
 #include "run/errors.h"
 #include "run/run_state.h"
 #include "support/memory_file_system.h"

@@ -6,7 +6,7 @@
 
 #include "calendar/date_strings.h"
 #include "config/channel_one.h"
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "run/errors.h"
 #include "run/leading_number.h"
 #include "run/number_text.h"

@@ -6,7 +6,7 @@
 #include "config/channel_one.h"
 #include "config/database_records.h"
 #include "config/user_record.h"
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "run/errors.h"
 #include "run/leading_number.h"
 #include "run/real_arithmetic.h"

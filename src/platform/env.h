@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/error_output.h"
-#include "platform/file_system.h"
+#include "platform/process/clock.h"
+#include "platform/screen/console.h"
+#include "platform/process/error_output.h"
+#include "platform/files/file_system.h"
 
 namespace kudo {
 

@@ -2,7 +2,7 @@
 
 #include <getopt.h>
 
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 #include "run/version.h"
 
 namespace kudo {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/drive_map.h"
+#include "platform/files/drive_map.h"
 
 namespace kudo {
 

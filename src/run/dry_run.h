@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/env.h"
-#include "platform/overlay_file_system.h"
+#include "platform/files/overlay_file_system.h"
 #include "run/run_options.h"
 
 namespace kudo {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/control_bytes.h"
-#include "platform/cp437.h"
+#include "platform/screen/control_bytes.h"
+#include "platform/screen/cp437.h"
 #include "run/error_report.h"
 #include "run/run_state.h"
 

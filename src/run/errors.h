@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/error_numbers.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace kudo {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/control_bytes.h"
+#include "platform/screen/control_bytes.h"
 #include "run/banner.h"
 #include "run/errors.h"
 #include "run/run_state.h"

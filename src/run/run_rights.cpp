@@ -9,7 +9,7 @@
 #include "config/contest_settings.h"
 #include "config/host_configuration.h"
 #include "platform/error_numbers.h"
-#include "platform/trusted_paths.h"
+#include "platform/files/trusted_paths.h"
 #include "run/error_report.h"
 #include "standings/day_record.h"
 

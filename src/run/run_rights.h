@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/error_output.h"
-#include "platform/drive_map.h"
-#include "platform/privileges.h"
+#include "platform/process/error_output.h"
+#include "platform/files/drive_map.h"
+#include "platform/process/privileges.h"
 
 namespace kudo {
 

@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "config/user_record.h"
-#include "platform/control_bytes.h"
+#include "platform/screen/control_bytes.h"
 #include "run/errors.h"
 #include "run/number_text.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
 #include "run/trailing_blanks.h"
-#include "platform/dos_path.h"
+#include "platform/files/dos_path.h"
 #include "standings/column_picture.h"
 #include "standings/day_outputs.h"
 

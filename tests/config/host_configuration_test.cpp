@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/database_records.h"
-#include "platform/posix_file_system.h"
+#include "platform/files/posix_file_system.h"
 #include "run/errors.h"
 #include "run/run_log.h"
 #include "run/run_state.h"

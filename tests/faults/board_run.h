@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/posix_file_system.h"
-#include "platform/screen_model.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/screen/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_file_system.h"
-#include "platform/posix_write_access.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/files/posix_write_access.h"
 #include "run/dry_run.h"
 #include "run/failure_recording_file_system.h"
 #include "run/run_sequence.h"

@@ -11,7 +11,7 @@
 #include "faults/board_run.h"
 #include "faults/sweep_board.h"
 #include "platform/error_numbers.h"
-#include "platform/posix_write_access.h"
+#include "platform/files/posix_write_access.h"
 #include "run/dry_run.h"
 #include "run/failure_recording_file_system.h"
 #include "standings/day_record.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_file_system.h"
-#include "platform/posix_write_access.h"
-#include "platform/screen_model.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/files/posix_write_access.h"
+#include "platform/screen/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
 #include "support/child_process.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/error_numbers.h"
-#include "platform/error_output.h"
-#include "platform/file_system.h"
+#include "platform/process/error_output.h"
+#include "platform/files/file_system.h"
 
 namespace kudo::test {
 

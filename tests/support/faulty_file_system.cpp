@@ -1,7 +1,7 @@
 #include "support/faulty_file_system.h"
 
 #include "platform/error_numbers.h"
-#include "platform/os_error.h"
+#include "platform/files/os_error.h"
 
 namespace kudo::test {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/error_numbers.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace kudo::test {
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/dos_path.h"
+#include "platform/files/dos_path.h"
 #include "platform/error_numbers.h"
-#include "platform/host_path.h"
+#include "platform/files/host_path.h"
 
 namespace kudo::test {
 

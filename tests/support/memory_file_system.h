@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/overlay_file_system.h"
+#include "platform/files/file_system.h"
+#include "platform/files/overlay_file_system.h"
 
 namespace kudo::test {
 

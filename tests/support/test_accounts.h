@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/privileges.h"
+#include "platform/process/privileges.h"
 #include "support/child_process.h"
 
 namespace kudo::test {

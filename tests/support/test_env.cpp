@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/posix_file_system.h"
+#include "platform/files/posix_file_system.h"
 
 namespace kudo::test {
 

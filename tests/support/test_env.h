@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/screen_model.h"
+#include "platform/screen/screen_model.h"
 #include "run/run_state.h"
 
 namespace kudo::test {

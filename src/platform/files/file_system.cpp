@@ -1,0 +1,62 @@
+#include "platform/files/file_system.h"
+
+#include "platform/error_numbers.h"
+#include "platform/files/scratch_replacement.h"
+
+namespace kudo {
+
+namespace {
+
+// A replacement written to a scratch file and renamed over the file.
+class RenamingReplacement final : public ScratchReplacement<File> {
+ public:
+  RenamingReplacement(FileSystem& files, std::string name, std::string temporaryName,
+                      std::unique_ptr<File> scratch)
+      : ScratchReplacement(std::move(scratch)),
+        files_(files),
+        name_(std::move(name)),
+        temporaryName_(std::move(temporaryName)) {}
+  ~RenamingReplacement() override { Close(); }
+
+  int Commit() override {
+    if (!scratch_) return kBadFileNameOrNumber;
+    int rc = scratch_->Sync();
+    const int closed = scratch_->Close();
+    scratch_.reset();
+    if (rc == kNoError) rc = closed;
+    if (rc == kNoError) rc = files_.Rename(temporaryName_, name_);
+    if (rc != kNoError) files_.Remove(temporaryName_);
+    return rc;
+  }
+
+  int Close() override {
+    if (!scratch_) return kNoError;
+    const int rc = scratch_->Close();
+    scratch_.reset();
+    files_.Remove(temporaryName_);
+    return rc;
+  }
+
+ private:
+  FileSystem& files_;
+  std::string name_;
+  std::string temporaryName_;
+};
+
+}  // namespace
+
+int FileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                        std::unique_ptr<Replacement>* file) {
+  std::unique_ptr<File> scratch;
+  if (const int rc = Open(temporaryName, OpenMode::kOutput, &scratch); rc != kNoError) return rc;
+  *file = std::make_unique<RenamingReplacement>(*this, std::string(name), std::string(temporaryName),
+                                                std::move(scratch));
+  return kNoError;
+}
+
+int FileSystem::Resolve(std::string_view name, std::string* hostPath) {
+  hostPath->assign(name);
+  return kNoError;
+}
+
+}  // namespace kudo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/error_numbers.h"
+#include "platform/files/file_system.h"
+
+namespace kudo {
+
+// A file whose bytes live in memory, for text that is written whole before
+// it goes to disk. Nothing fails except a use after Close (error 52).
+class MemoryFile final : public File {
+ public:
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (closed_) return kBadFileNameOrNumber;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size()) return kNoError;
+    *got = std::min(n, bytes_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(buf, bytes_.data() + offset, *got);
+    return kNoError;
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (closed_) return kBadFileNameOrNumber;
+    const std::size_t at = static_cast<std::size_t>(offset);
+    if (bytes_.size() < at + n) bytes_.resize(at + n, '\0');
+    if (n != 0) std::memcpy(bytes_.data() + at, data, n);
+    return kNoError;
+  }
+  int Length(std::int64_t* length) override {
+    if (closed_) return kBadFileNameOrNumber;
+    *length = static_cast<std::int64_t>(bytes_.size());
+    return kNoError;
+  }
+  int Sync() override { return closed_ ? kBadFileNameOrNumber : kNoError; }
+  int Close() override {
+    closed_ = true;
+    return kNoError;
+  }
+
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  bool closed_ = false;
+};
+
+}  // namespace kudo

@@ -1,0 +1,631 @@
+#include "platform/files/overlay_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "platform/files/dos_path.h"
+#include "platform/error_numbers.h"
+#include "platform/files/host_path.h"
+#include "platform/files/os_error.h"
+
+namespace kudo {
+
+namespace {
+
+using Node = OverlayFileSystem::Node;
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The last component of a DOS name as written (drive letter and trailing
+// blanks dropped, as the name rules do); empty when the name ends in a
+// separator or has no component.
+std::string LastComponent(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  std::string last;
+  std::string part;
+  auto keep = [&] {
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (!part.empty()) last = part;
+    part.clear();
+  };
+  for (const char c : name) {
+    if (c == '\\' || c == '/') {
+      keep();
+      last.clear();
+    } else {
+      part += c;
+    }
+  }
+  keep();
+  return last;
+}
+
+// An open file of the overlay. Reading needs a read mode and writing a
+// write mode; the wrong one fails as a bad descriptor does on POSIX.
+class OverlayFile final : public File {
+ public:
+  OverlayFile(OverlayFileSystem& owner, std::shared_ptr<Node> node, std::string name,
+              std::string path, bool readable, bool writable)
+      : owner_(owner),
+        node_(std::move(node)),
+        name_(std::move(name)),
+        path_(std::move(path)),
+        readable_(readable),
+        writable_(writable) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    const int rc = Read(offset, buf, n, got);
+    owner_.Operated();
+    return rc;
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    const int rc = Write(offset, data, n);
+    owner_.Operated();
+    return rc;
+  }
+  int Length(std::int64_t* length) override {
+    int rc = kNoError;
+    if (!node_) {
+      rc = owner_.Fail(kBadFileNameOrNumber, "length", name_, path_, EBADF);
+    } else if (node_->base) {
+      if (const int error = node_->base->Length(length); error != kNoError) {
+        rc = owner_.FailFromBase(error, "length", name_, path_);
+      }
+    } else {
+      *length = static_cast<std::int64_t>(node_->bytes.size());
+    }
+    owner_.Operated();
+    return rc;
+  }
+  int Sync() override {
+    int rc = kNoError;
+    if (!node_) {
+      rc = owner_.Fail(kBadFileNameOrNumber, "sync", name_, path_, EBADF);
+    } else if (!node_->base) {
+      node_->durable = node_->bytes;
+    }
+    owner_.Operated();
+    return rc;
+  }
+  int Close() override {
+    node_.reset();
+    owner_.Operated();
+    return kNoError;
+  }
+
+ private:
+  int Read(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) {
+    if (!node_) return owner_.Fail(kBadFileNameOrNumber, "read", name_, path_, EBADF);
+    if (offset < 0) return owner_.Fail(kBadRecordNumber, "read", name_, path_, EINVAL);
+    if (!readable_) return owner_.Fail(kDeviceIoError, "read", name_, path_, EBADF);
+    if (node_->base) {
+      const int error = node_->base->ReadAt(offset, buf, n, got);
+      return error == kNoError ? kNoError : owner_.FailFromBase(error, "read", name_, path_);
+    }
+    const std::string& bytes = node_->bytes;
+    if (static_cast<std::uint64_t>(offset) >= bytes.size()) return kNoError;
+    *got = std::min(n, bytes.size() - static_cast<std::size_t>(offset));
+    std::copy_n(bytes.data() + offset, *got, static_cast<char*>(buf));
+    return kNoError;
+  }
+
+  int Write(std::int64_t offset, const void* data, std::size_t n) {
+    if (!node_) return owner_.Fail(kBadFileNameOrNumber, "write", name_, path_, EBADF);
+    if (offset < 0) return owner_.Fail(kBadRecordNumber, "write", name_, path_, EINVAL);
+    if (!writable_) return owner_.Fail(kDeviceIoError, "write", name_, path_, EBADF);
+    if (const int error = OverlayFileSystem::LoadBase(*node_); error != kNoError) {
+      return owner_.FailFromBase(error, "read", name_, path_);
+    }
+    std::string& bytes = node_->bytes;
+    const std::uint64_t end = static_cast<std::uint64_t>(offset) + n;
+    if (end > bytes.size()) {
+      if (owner_.Reserve(end - bytes.size()) != kNoError) {
+        return owner_.Fail(kDiskFull, "write", name_, path_, ENOSPC);
+      }
+      bytes.resize(static_cast<std::size_t>(end), '\0');  // a gap reads as zeros
+    }
+    std::copy_n(static_cast<const char*>(data), n, bytes.data() + offset);
+    node_->written = true;
+    return kNoError;
+  }
+
+  OverlayFileSystem& owner_;
+  std::shared_ptr<Node> node_;
+  std::string name_;
+  std::string path_;
+  bool readable_;
+  bool writable_;
+};
+
+// A replacement written straight into the file, as the host writes a file
+// with several names or one in a folder that takes no scratch file: each
+// write changes the file, and Commit cuts it to the end of what was
+// written and syncs it.
+class InPlaceReplacement final : public Replacement {
+ public:
+  InPlaceReplacement(std::unique_ptr<File> file, std::shared_ptr<Node> node)
+      : file_(std::move(file)), node_(std::move(node)) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (!file_) return kBadFileNameOrNumber;
+    if (offset >= end_) return file_->ReadAt(offset, buf, 0, got);
+    return file_->ReadAt(offset, buf, static_cast<std::size_t>(std::min<std::int64_t>(n, end_ - offset)), got);
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (!file_) return kBadFileNameOrNumber;
+    const int rc = file_->WriteAt(offset, data, n);
+    if (rc == kNoError) end_ = std::max(end_, offset + static_cast<std::int64_t>(n));
+    return rc;
+  }
+  int Length(std::int64_t* length) override {
+    if (!file_) return kBadFileNameOrNumber;
+    *length = end_;
+    return kNoError;
+  }
+  int Sync() override { return file_ ? file_->Sync() : kBadFileNameOrNumber; }
+  int Commit() override {
+    if (!file_) return kBadFileNameOrNumber;
+    if (node_->bytes.size() > static_cast<std::size_t>(end_)) {
+      node_->bytes.resize(static_cast<std::size_t>(end_));
+      node_->written = true;
+    }
+    const int rc = file_->Sync();
+    const int closed = file_->Close();
+    file_.reset();
+    return rc != kNoError ? rc : closed;
+  }
+  int Close() override {
+    if (!file_) return kNoError;
+    const int rc = file_->Close();
+    file_.reset();
+    return rc;
+  }
+  bool WritesInPlace() const override { return true; }
+
+ private:
+  std::unique_ptr<File> file_;
+  std::shared_ptr<Node> node_;
+  std::int64_t end_ = 0;
+};
+
+// A base file opened read-only through the overlay.
+class PassedFile final : public File {
+ public:
+  PassedFile(OverlayFileSystem& owner, std::unique_ptr<File> base, std::string name, std::string path)
+      : owner_(owner), base_(std::move(base)), name_(std::move(name)), path_(std::move(path)) {}
+
+  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    return Done(base_->ReadAt(offset, buf, n, got), "read");
+  }
+  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    return Done(base_->WriteAt(offset, data, n), "write");
+  }
+  int Length(std::int64_t* length) override { return Done(base_->Length(length), "length"); }
+  int Sync() override { return Done(base_->Sync(), "sync"); }
+  int Close() override { return Done(base_->Close(), "close"); }
+
+ private:
+  int Done(int rc, const char* operation) {
+    if (rc != kNoError) owner_.FailFromBase(rc, operation, name_, path_);
+    owner_.Operated();
+    return rc;
+  }
+
+  OverlayFileSystem& owner_;
+  std::unique_ptr<File> base_;
+  std::string name_;
+  std::string path_;
+};
+
+}  // namespace
+
+OverlayFileSystem::OverlayFileSystem(FileSystem& base, WriteAccess access)
+    : base_(base), access_(std::move(access)) {}
+
+OverlayFileSystem::~OverlayFileSystem() = default;
+
+int OverlayFileSystem::Fail(int number, const char* operation, std::string_view name,
+                            const std::string& hostPath, int osError) {
+  last_ = FileFailure{number, operation, std::string(name), hostPath, osError, {}};
+  return number;
+}
+
+int OverlayFileSystem::FailFromBase(int number, const char* operation, std::string_view name,
+                                    const std::string& hostPath) {
+  FileFailure failure = base_.LastFailure();
+  if (failure.number != number) {
+    failure = FileFailure{number, {}, {}, hostPath, ErrnoForErrorNumber(number), {}};
+  }
+  failure.operation = operation;
+  failure.name = std::string(name);
+  if (failure.hostPath.empty()) failure.hostPath = hostPath;
+  last_ = std::move(failure);
+  return number;
+}
+
+int OverlayFileSystem::Reserve(std::uint64_t more) const {
+  std::uint64_t used = 0;
+  for (const auto& [path, entry] : entries_) {
+    if (entry.node && !entry.node->base) used += entry.node->bytes.size();
+  }
+  return used + more > capacity_ ? kDiskFull : kNoError;
+}
+
+bool OverlayFileSystem::Live(const std::string& path) const {
+  const auto it = entries_.find(path);
+  return it != entries_.end() && it->second.node;
+}
+
+bool OverlayFileSystem::Whited(const std::string& path) const {
+  const auto it = entries_.find(path);
+  return it != entries_.end() && !it->second.node;
+}
+
+int OverlayFileSystem::Probe(std::string_view name, std::unique_ptr<File>* file) {
+  std::unique_ptr<File> opened;
+  const int rc = base_.Open(name, OpenMode::kTextRead, &opened);
+  if (rc == kNoError) {
+    if (file != nullptr) {
+      *file = std::move(opened);
+    } else {
+      opened->Close();
+    }
+  }
+  return rc;
+}
+
+int OverlayFileSystem::ResolveEntry(std::string_view name, Resolved* resolved, const char* operation) {
+  const int rc = ResolveName(name, resolved);
+  if (rc != kNoError) {
+    // Resolving records nothing: the base's own open of the name does, with
+    // the host path and the reason, as the real run would report them.
+    Probe(name, nullptr);
+    return FailFromBase(rc, operation, name, {});
+  }
+  names_.emplace(resolved->path, std::string(name));
+  return kNoError;
+}
+
+int OverlayFileSystem::ResolveName(std::string_view name, Resolved* resolved) {
+  std::string basePath;
+  if (const int rc = base_.Resolve(name, &basePath); rc != kNoError) return rc;
+  resolved->path = basePath;
+  resolved->base = true;
+  const std::string written = LastComponent(name);
+  if (written.empty() || written == "." || written == "..") return kNoError;
+
+  const std::string folder = ParentOf(basePath);
+  const std::string baseName = BaseName(basePath);
+  const std::string asWritten = ChildPath(folder, written);
+  if (Live(asWritten)) {
+    resolved->path = asWritten;
+    resolved->base = asWritten == basePath;
+    return kNoError;
+  }
+  // The overlay's files of that name in another case: the first in byte
+  // order, as the name rules take it.
+  const std::string* best = nullptr;
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  for (auto it = entries_.lower_bound(prefix);
+       it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (!it->second.node || it->first.find('/', prefix.size()) != std::string::npos) continue;
+    if (EqualIgnoringCase(std::string_view(it->first).substr(prefix.size()), written) &&
+        (best == nullptr || it->first < *best)) {
+      best = &it->first;
+    }
+  }
+  if (baseName == written && !Whited(asWritten)) {
+    // The base resolves the name as written: it holds it, or matches nothing.
+    if (best == nullptr) return kNoError;
+    const int found = Probe(name, nullptr);
+    if (found != kFileNotFound && found != kPathNotFound) return kNoError;
+  }
+  const bool baseCandidate = baseName != written && !Whited(basePath);
+  if (best != nullptr && (!baseCandidate || *best < basePath)) {
+    resolved->path = *best;
+    resolved->base = false;
+  } else if (baseCandidate) {
+    resolved->path = basePath;
+  } else {
+    resolved->path = asWritten;
+    resolved->base = baseName == written;
+  }
+  return kNoError;
+}
+
+int OverlayFileSystem::Resolve(std::string_view name, std::string* hostPath) {
+  Resolved resolved;
+  if (const int rc = ResolveName(name, &resolved); rc != kNoError) return rc;
+  *hostPath = resolved.path;
+  return kNoError;
+}
+
+int OverlayFileSystem::RefuseUnlessWritable(std::string_view name, const std::string& path,
+                                            const char* operation) {
+  if (!access_.file) return kNoError;
+  const int error = access_.file(path);
+  return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
+}
+
+int OverlayFileSystem::RefuseUnlessFolderWritable(std::string_view name, const std::string& path,
+                                                  const char* operation) {
+  if (!access_.folder) return kNoError;
+  const int error = access_.folder(ParentOf(path));
+  return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
+}
+
+int OverlayFileSystem::LoadBase(Node& node) {
+  if (!node.base) return kNoError;
+  std::int64_t length = 0;
+  if (const int rc = node.base->Length(&length); rc != kNoError) return rc;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::size_t got = 0;
+  if (const int rc = node.base->ReadAt(0, bytes.data(), bytes.size(), &got); rc != kNoError) return rc;
+  bytes.resize(got);
+  node.base->Close();
+  node.base.reset();
+  node.bytes = std::move(bytes);
+  node.durable = node.bytes;
+  return kNoError;
+}
+
+std::unique_ptr<File> OverlayFileSystem::Handle(std::shared_ptr<Node> node, std::string_view name,
+                                                const std::string& path, OpenMode mode) {
+  const bool readable = mode != OpenMode::kOutput;
+  const bool writable = mode == OpenMode::kBinaryReadWrite || mode == OpenMode::kOutput;
+  return std::make_unique<OverlayFile>(*this, std::move(node), std::string(name), path, readable, writable);
+}
+
+int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+  if (mode == OpenMode::kLockedOutput) mode = OpenMode::kOutput;
+  const bool writing = mode == OpenMode::kBinaryReadWrite || mode == OpenMode::kOutput;
+  auto open = [&]() -> int {
+    Resolved r;
+    if (const int rc = ResolveEntry(name, &r, "open"); rc != kNoError) return rc;
+    const auto it = entries_.find(r.path);
+    if (it != entries_.end() && it->second.node) {
+      std::shared_ptr<Node> node = it->second.node;
+      if (mode == OpenMode::kOutput) {
+        if (const int rc = LoadBase(*node); rc != kNoError) return FailFromBase(rc, "read", name, r.path);
+        node->bytes.clear();
+        node->written = true;
+      }
+      *file = Handle(std::move(node), name, r.path, mode);
+      return kNoError;
+    }
+    const bool whiteout = it != entries_.end();
+    int found = kFileNotFound;
+    std::unique_ptr<File> baseFile;
+    if (!whiteout && r.base) {
+      found = Probe(name, &baseFile);
+      if (found != kNoError && found != kFileNotFound) return FailFromBase(found, "open", name, r.path);
+    }
+    if (found == kNoError) {
+      if (!writing) {
+        *file = std::make_unique<PassedFile>(*this, std::move(baseFile), std::string(name), r.path);
+        return kNoError;
+      }
+      if (const int rc = RefuseUnlessWritable(name, r.path, "open"); rc != kNoError) return rc;
+      auto node = std::make_shared<Node>();
+      if (mode == OpenMode::kBinaryReadWrite) {
+        node->base = std::move(baseFile);
+      } else {
+        node->written = true;
+        baseFile->Close();
+      }
+      entries_[r.path] = Entry{node, true};
+      *file = Handle(std::move(node), name, r.path, mode);
+      return kNoError;
+    }
+    if (mode == OpenMode::kTextRead) {
+      return whiteout || !r.base ? Fail(kFileNotFound, "open", name, r.path, ENOENT)
+                                 : FailFromBase(kFileNotFound, "open", name, r.path);
+    }
+    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "create"); rc != kNoError) return rc;
+    auto node = std::make_shared<Node>();
+    node->written = true;
+    entries_[r.path] = Entry{node, whiteout};
+    *file = Handle(std::move(node), name, r.path, mode);
+    return kNoError;
+  };
+  const int rc = open();
+  Operated();
+  return rc;
+}
+
+int OverlayFileSystem::Remove(std::string_view name) {
+  auto remove = [&]() -> int {
+    Resolved r;
+    if (const int rc = ResolveEntry(name, &r, "remove"); rc != kNoError) return rc;
+    const auto it = entries_.find(r.path);
+    if (it != entries_.end() && it->second.node) {
+      if (!it->second.overBase) {
+        entries_.erase(it);
+        return kNoError;
+      }
+      if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove"); rc != kNoError) return rc;
+      it->second.node.reset();
+      return kNoError;
+    }
+    if (it != entries_.end() || !r.base) return Fail(kFileNotFound, "remove", name, r.path, ENOENT);
+    if (const int found = Probe(name, nullptr); found != kNoError) {
+      return FailFromBase(found, "remove", name, r.path);
+    }
+    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove"); rc != kNoError) return rc;
+    entries_[r.path] = Entry{nullptr, true};
+    return kNoError;
+  };
+  const int rc = remove();
+  Operated();
+  return rc;
+}
+
+int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
+  std::string synced;
+  auto rename = [&]() -> int {
+    Resolved rf;
+    Resolved rt;
+    if (const int rc = ResolveEntry(from, &rf, "rename"); rc != kNoError) return rc;
+    if (const int rc = ResolveEntry(to, &rt, "rename"); rc != kNoError) return rc;
+    std::shared_ptr<Node> node;
+    bool fromOverBase = true;
+    if (const auto it = entries_.find(rf.path); it != entries_.end() && it->second.node) {
+      node = it->second.node;
+      fromOverBase = it->second.overBase;
+    } else if (it != entries_.end() || !rf.base) {
+      return Fail(kFileNotFound, "rename", from, rf.path, ENOENT);
+    } else {
+      std::unique_ptr<File> baseFile;
+      if (const int found = Probe(from, &baseFile); found != kNoError) {
+        return FailFromBase(found, "rename", from, rf.path);
+      }
+      node = std::make_shared<Node>();
+      node->base = std::move(baseFile);
+    }
+    bool toOverBase = false;
+    if (const auto it = entries_.find(rt.path); it != entries_.end()) {
+      toOverBase = it->second.overBase;
+    } else if (rt.base) {
+      const int found = Probe(to, nullptr);
+      if (found != kNoError && found != kFileNotFound) return FailFromBase(found, "rename", to, rt.path);
+      toOverBase = found == kNoError;
+    }
+    if (rf.path == rt.path) return kNoError;
+    if (const int rc = RefuseUnlessFolderWritable(from, rf.path, "rename"); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(to, rt.path, "rename"); rc != kNoError) return rc;
+    node->written = true;
+    entries_[rt.path] = Entry{node, toOverBase};
+    if (fromOverBase) {
+      entries_[rf.path] = Entry{nullptr, true};
+    } else {
+      entries_.erase(rf.path);
+    }
+    synced = ParentOf(rt.path);
+    return kNoError;
+  };
+  const int rc = rename();
+  Operated();
+  // The rename is made durable by syncing its folder, a step of its own.
+  if (!synced.empty()) {
+    SyncFolder(synced);
+    Operated();
+  }
+  return rc;
+}
+
+int OverlayFileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                               std::unique_ptr<Replacement>* file) {
+  Resolved r;
+  Resolved t;
+  int rc = ResolveEntry(name, &r, "open");
+  if (rc == kNoError) rc = ResolveEntry(temporaryName, &t, "create");
+  if (rc != kNoError) {
+    Operated();
+    return rc;
+  }
+  const auto it = entries_.find(r.path);
+  const bool exists = it != entries_.end() ? it->second.node != nullptr : r.base && Probe(name, nullptr) == kNoError;
+  // The host writes a file in place where it has several names (or is no
+  // regular file), and where its folder takes no scratch file but the
+  // file itself may be written.
+  bool inPlace = exists && access_.inPlace && access_.inPlace(r.path);
+  if (!inPlace && access_.folder) {
+    if (const int error = access_.folder(ParentOf(r.path)); error != 0) {
+      // A file the run made itself is not the host's (one laid out in the
+      // overlay and not written since counts as the host's).
+      const bool onHost = it != entries_.end()
+                              ? it->second.node && (it->second.overBase || !it->second.node->written)
+                              : exists;
+      const int fileError = !onHost ? error : access_.file ? access_.file(r.path) : 0;
+      if (fileError != 0) {
+        rc = Fail(ErrorNumberFromOs(fileError), "create", temporaryName, t.path, fileError);
+        Operated();
+        return rc;
+      }
+      inPlace = true;
+    }
+  }
+  if (inPlace) {
+    std::unique_ptr<File> opened;
+    if (const int error = Open(name, OpenMode::kBinaryReadWrite, &opened); error != kNoError) return error;
+    *file = std::make_unique<InPlaceReplacement>(std::move(opened), entries_.at(r.path).node);
+    return kNoError;
+  }
+  return FileSystem::Replace(name, temporaryName, file);
+}
+
+void OverlayFileSystem::SyncFolder(const std::string& folder) {
+  auto inFolder = [&](const std::string& path) { return ParentOf(path) == folder; };
+  for (auto it = durable_.begin(); it != durable_.end();) {
+    it = inFolder(it->first) ? durable_.erase(it) : std::next(it);
+  }
+  for (const auto& [path, entry] : entries_) {
+    if (inFolder(path)) durable_[path] = entry;
+  }
+}
+
+std::vector<OverlayFileSystem::WrittenFile> OverlayFileSystem::WrittenFiles() const {
+  std::vector<WrittenFile> files;
+  for (const auto& [path, entry] : entries_) {
+    if (entry.node && entry.node->written) {
+      LoadBase(*entry.node);
+      files.push_back({path, entry.node->bytes});
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> OverlayFileSystem::DeletedFiles() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, entry] : entries_) {
+    if (!entry.node) paths.push_back(path);
+  }
+  return paths;
+}
+
+void OverlayFileSystem::PutFile(const std::string& hostPath, std::string bytes) {
+  auto node = std::make_shared<Node>();
+  node->bytes = std::move(bytes);
+  node->durable = node->bytes;
+  entries_[hostPath] = Entry{node, false};
+  durable_[hostPath] = Entry{node, false};
+}
+
+void OverlayFileSystem::DropFile(const std::string& hostPath) {
+  entries_.erase(hostPath);
+  durable_.erase(hostPath);
+}
+
+std::optional<std::string> OverlayFileSystem::FileBytes(const std::string& hostPath) const {
+  const auto it = entries_.find(hostPath);
+  if (it == entries_.end() || !it->second.node) return std::nullopt;
+  LoadBase(*it->second.node);
+  return it->second.node->bytes;
+}
+
+std::vector<std::string> OverlayFileSystem::FilePaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, entry] : entries_) {
+    if (entry.node) paths.push_back(path);
+  }
+  return paths;
+}
+
+std::map<std::string, std::string> OverlayFileSystem::DurableFiles() const {
+  std::map<std::string, std::string> files;
+  for (const auto& [path, entry] : durable_) {
+    if (entry.node) {
+      LoadBase(*entry.node);
+      files[path] = entry.node->durable;
+    }
+  }
+  return files;
+}
+
+}  // namespace kudo

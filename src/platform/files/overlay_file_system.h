@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/file_system.h"
+
+namespace kudo {
+
+// Asks the host behind a file system whether a change would be allowed,
+// without making it. Each returns 0, or the errno the change would fail
+// with; one left unset allows everything.
+struct WriteAccess {
+  // Writing into this existing file (host path).
+  std::function<int(const std::string& hostPath)> file;
+  // Creating, removing or renaming an entry of this folder (host path).
+  std::function<int(const std::string& hostPath)> folder;
+  // True where the host writes this existing file in place to replace it:
+  // a file with several names, or one that is no regular file.
+  std::function<bool(const std::string& hostPath)> inPlace;
+};
+
+// A file system standing over another one (the base) that keeps every
+// change in memory: the base is only ever read.
+//
+// - Names are resolved by the base's rules (Resolve), and a name that
+//   matches nothing there is matched, ignoring ASCII case, against the files
+//   the overlay holds, so the run finds its own files as on disk.
+// - Reading opens see the overlay first; a file the overlay does not hold is
+//   opened in the base read-only (kBinaryRead of a missing file creates it
+//   in the overlay).
+// - Writing opens, emptying, creation, removal (a whiteout that hides the
+//   base's file) and rename act on the overlay alone; a base file opened for
+//   writing is copied into memory when it is first changed (until then it
+//   is read from the base, so a large one that is only read costs no
+//   memory). kLockedOutput is kOutput: nothing outside can see the overlay,
+//   so there is nothing to lock against.
+// - The errors are those the base would give: missing files and folders as
+//   the base reports them, and, through WriteAccess, the refusals the host
+//   would make (a read-only file, a folder the process may not write).
+//
+// It also models what would survive a power cut: a file's data as of its
+// last Sync, a name (creation, rename, removal) as of its folder's last
+// sync. Rename syncs the target's folder, as the real file system does, as
+// a step of its own (see SetOperationHook).
+//
+// Open files share their bytes with the overlay, so a file that is renamed
+// over or removed while open stays usable, as on POSIX. Files opened
+// through the overlay must not outlive it.
+class OverlayFileSystem : public FileSystem {
+ public:
+  explicit OverlayFileSystem(FileSystem& base, WriteAccess access = {});
+  ~OverlayFileSystem() override;
+  OverlayFileSystem(const OverlayFileSystem&) = delete;
+  OverlayFileSystem& operator=(const OverlayFileSystem&) = delete;
+
+  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  int Remove(std::string_view name) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  // Replaces as the host would, all in memory: checks that the host would
+  // allow it (its folder writable, or the file itself where it exists),
+  // then writes a scratch file and renames it (FileSystem::Replace), or
+  // writes the file in place where the host would (WriteAccess::inPlace,
+  // or a folder that takes no scratch file).
+  int Replace(std::string_view name, std::string_view temporaryName,
+              std::unique_ptr<Replacement>* file) override;
+  int Resolve(std::string_view name, std::string* hostPath) override;
+  FileFailure LastFailure() const override { return last_; }
+
+  // What the run changed, by host path in byte order: each file written,
+  // created, emptied or renamed into place, with its final bytes...
+  struct WrittenFile {
+    std::string hostPath;
+    std::string bytes;
+  };
+  std::vector<WrittenFile> WrittenFiles() const;
+  // ...and each base file removed (and not created again).
+  std::vector<std::string> DeletedFiles() const;
+
+  // Every host path the run's operations resolved a name to, with the DOS
+  // name first used for it.
+  const std::map<std::string, std::string>& NamesUsed() const { return names_; }
+
+  // Direct access to the files the overlay holds, by host path, for laying
+  // out a board in memory and reading the results. A file put here counts
+  // as on stable storage already and not as written.
+  void PutFile(const std::string& hostPath, std::string bytes);
+  void DropFile(const std::string& hostPath);
+  std::optional<std::string> FileBytes(const std::string& hostPath) const;
+  // Every file the overlay holds (whiteouts aside), in byte order.
+  std::vector<std::string> FilePaths() const;
+
+  // The overlay's files as a power cut would leave them: the names as of
+  // each folder's last sync, each with its data as of its last Sync.
+  std::map<std::string, std::string> DurableFiles() const;
+  // Called after every operation on the overlay and its open files (open,
+  // read, write, length, sync, close, remove, rename, and a rename's folder
+  // sync), so a test can cut the power after any one of them.
+  void SetOperationHook(std::function<void()> hook) { hook_ = std::move(hook); }
+
+  // The most bytes the overlay's files together may hold; a write beyond it
+  // fails with error 61, as on a full disk.
+  void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
+
+  // One file's bytes, shared by the overlay's names and open handles. A
+  // base file opened for writing or renamed is held open as `base` and read
+  // from there until it is first changed: only then are its bytes copied
+  // into memory, so a large base file that is only read costs no memory.
+  struct Node {
+    std::string bytes;
+    std::string durable;   // the bytes as of the last Sync
+    bool written = false;  // changed by the run (created, written, emptied, renamed)
+    std::unique_ptr<File> base;  // while set, the bytes are this base file's
+  };
+  // Copies a node's base file into its bytes (no-op without one). Returns 0
+  // or the base's error number.
+  static int LoadBase(Node& node);
+
+  // For the overlay's open files.
+  int Reserve(std::uint64_t more) const;
+  int Fail(int number, const char* operation, std::string_view name, const std::string& hostPath,
+           int osError);
+  int FailFromBase(int number, const char* operation, std::string_view name,
+                   const std::string& hostPath);
+  void Operated() {
+    if (hook_) hook_();
+  }
+
+ private:
+  // A name of the overlay: a file, or a whiteout (no node) hiding the
+  // base's file of that name.
+  struct Entry {
+    std::shared_ptr<Node> node;
+    bool overBase = false;  // the base has (or had) a file of this name
+  };
+  // A resolved name: its host path, and whether the base resolves the name
+  // to the same path (else the base is known to hold no file there).
+  struct Resolved {
+    std::string path;
+    bool base = true;
+  };
+  // How a name stands in the base: 0 a file; 53 missing (its folder
+  // exists); else the error opening it gives (76 folder missing, 75 a
+  // folder, ...). `file` receives the open file where wanted.
+  int Probe(std::string_view name, std::unique_ptr<File>* file);
+
+  // Resolves the name of an operation, recording a failure and the name.
+  int ResolveEntry(std::string_view name, Resolved* resolved, const char* operation);
+  int ResolveName(std::string_view name, Resolved* resolved);
+  bool Live(const std::string& path) const;
+  bool Whited(const std::string& path) const;
+  int RefuseUnlessWritable(std::string_view name, const std::string& path, const char* operation);
+  int RefuseUnlessFolderWritable(std::string_view name, const std::string& path, const char* operation);
+  std::unique_ptr<File> Handle(std::shared_ptr<Node> node, std::string_view name, const std::string& path,
+                               OpenMode mode);
+  void SyncFolder(const std::string& folder);
+
+  FileSystem& base_;
+  WriteAccess access_;
+  std::map<std::string, Entry> entries_;
+  std::map<std::string, Entry> durable_;  // entries_ as of each folder's last sync
+  std::map<std::string, std::string> names_;
+  FileFailure last_;
+  std::function<void()> hook_;
+  std::uint64_t capacity_ = std::uint64_t{1} << 34;
+};
+
+}  // namespace kudo

@@ -1,0 +1,160 @@
+#include "platform/files/save_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/fd_writer.h"
+#include "platform/files/host_path.h"
+
+namespace kudo {
+
+std::string CanonicalHostPath(std::string_view path) {
+  std::string absolute = !path.empty() && path[0] == '/' ? std::string(path)
+                                                         : ProcessDirectory() + "/" + std::string(path);
+  const std::vector<std::string> parts = FoldedHostPath(absolute);
+  // The longest leading part that exists, with its links resolved, and the
+  // rest as written.
+  for (std::size_t keep = parts.size() + 1; keep-- > 0;) {
+    const std::vector<std::string> head(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(keep));
+    char* real = realpath(JoinedHostPath(head).c_str(), nullptr);
+    if (real == nullptr) continue;
+    std::vector<std::string> all = SplitHostPath(real);
+    std::free(real);
+    all.insert(all.end(), parts.begin() + static_cast<std::ptrdiff_t>(keep), parts.end());
+    return JoinedHostPath(all);
+  }
+  return JoinedHostPath(parts);
+}
+
+bool HostPathWithin(const std::string& folder, const std::string& path) {
+  if (folder == "/") return true;
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
+}
+
+int OpenSaveFolder(const std::string& path, HeldFolder* folder, std::string* why) {
+  std::vector<std::string> parts = SplitHostPath(path);
+  if (parts.empty()) {
+    *why = path + " is not a folder of its own";
+    return EINVAL;
+  }
+  const std::string last = parts.back();
+  parts.pop_back();
+  FolderWalker walker(geteuid());
+  WalkFailure failure;
+  const bool absolute = !path.empty() && path[0] == '/';
+  HeldFolder at;
+  if (const int error = walker.OpenFolder(absolute ? "/" : ".", &at, &failure); error != 0) {
+    *why = failure.path + ": " + std::strerror(error);
+    return error;
+  }
+  auto fail = [&](int error, const std::string& what) {
+    *why = what.empty() ? std::string(std::strerror(error)) : what + ": " + std::strerror(error);
+    return error;
+  };
+  for (const std::string& part : parts) {
+    HeldFolder next;
+    int error = walker.EnterFolder(at, part, &next, &failure);
+    if (error == ENOENT) {
+      if (mkdirat(at.get(), part.c_str(), 0755) != 0 && errno != EEXIST) {
+        return fail(errno, "cannot create " + ChildPath(at.path, part));
+      }
+      // Made 0755 whatever the umask; an O_PATH descriptor cannot fchmod.
+      const int made = OpenAt(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (made >= 0) {
+        fchmod(made, 0755);
+        close(made);
+      }
+      error = walker.EnterFolder(at, part, &next, &failure);
+    }
+    if (error != 0) {
+      return fail(error, failure.reason.empty() ? failure.path : failure.reason);
+    }
+    at = std::move(next);
+  }
+  const std::string dirPath = ChildPath(at.path, last);
+  bool made = false;
+  if (mkdirat(at.get(), last.c_str(), 0700) == 0) {
+    made = true;
+  } else if (errno != EEXIST) {
+    return fail(errno, "cannot create " + dirPath);
+  }
+  const int fd = OpenAt(at.get(), last.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st;
+    if (fstatat(at.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      return fail(ELOOP, dirPath + " is a symbolic link, not a folder of its own");
+    }
+    return fail(error, dirPath);
+  }
+  HeldFolder held{std::make_shared<const UniqueFd>(fd), dirPath};
+  struct stat st;
+  if (fstat(fd, &st) != 0) return fail(errno, dirPath);
+  if (st.st_uid != geteuid()) {
+    *why = dirPath + " belongs to " + AccountName(st.st_uid) + ", not to " + AccountName(geteuid()) +
+           ", who runs this";
+    return EPERM;
+  }
+  if (made && fchmod(fd, 0700) != 0) return fail(errno, dirPath);
+  *folder = std::move(held);
+  return 0;
+}
+
+int SaveFileBelow(const HeldFolder& folder, const std::string& relative, std::string_view bytes,
+                  std::string* why) {
+  std::vector<std::string> parts = SplitHostPath(relative);
+  std::string path = folder.path;
+  auto fail = [&](int error, std::string what = {}) {
+    *why = (what.empty() ? path : what) + ": " + std::strerror(error);
+    return error;
+  };
+  if (parts.empty()) return fail(EINVAL);
+  const std::string last = parts.back();
+  parts.pop_back();
+  UniqueFd at(OpenAt(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!at) return fail(errno);
+  for (const std::string& part : parts) {
+    if (part == "." || part == "..") return fail(EINVAL, ChildPath(path, part));
+    path = ChildPath(path, part);
+    const bool made = mkdirat(at.get(), part.c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) return fail(errno, "cannot create " + path);
+    UniqueFd next(OpenAt(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) {
+      const int error = errno;
+      struct stat st;
+      if (fstatat(at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        return fail(ELOOP, path + " is a symbolic link");
+      }
+      return fail(error);
+    }
+    if (made && fchmod(next.get(), 0755) != 0) return fail(errno);
+    at = std::move(next);
+  }
+  path = ChildPath(path, last);
+  if (last == "." || last == "..") return fail(EINVAL);
+  // Not emptied on opening: only once it is known to be a regular file.
+  UniqueFd fd(OpenAt(at.get(), last.c_str(),
+                     O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
+  if (!fd) {
+    const int error = errno;
+    return fail(error, error == ELOOP ? path + " is a symbolic link" : "");
+  }
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL, path + " is not a regular file");
+  if (ftruncate(fd.get(), 0) != 0 || fchmod(fd.get(), 0644) != 0) return fail(errno);
+  if (const int flags = fcntl(fd.get(), F_GETFL); flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (!WriteAll(fd.get(), bytes)) return fail(errno != 0 ? errno : EIO);
+  const int closing = fd.Release();
+  if (close(closing) != 0) return fail(errno);
+  return 0;
+}
+
+}  // namespace kudo

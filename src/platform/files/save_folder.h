@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/files/folder_walk.h"
+
+namespace kudo {
+
+// The host side of saving a dry run's files into a folder of the sysop's
+// choosing.
+
+// An absolute form of a host path (relative ones start at the process's
+// current directory), with "." and ".." folded and symbolic links resolved
+// as far as the path exists, so that folders compare by what they are.
+std::string CanonicalHostPath(std::string_view path);
+
+// True when `path` is `folder` or lies below it (both canonical).
+bool HostPathWithin(const std::string& folder, const std::string& path);
+
+// The save folder `path` (as the sysop gave it; a relative one starts at
+// the process's current directory), held open: made with mode 0700 when it
+// is missing (missing folders above it 0755), else it must be a real folder,
+// not a symbolic link, that belongs to the running account. The folders
+// above it are walked by the FolderWalker's link rule. Returns 0 or the
+// errno value, and *why says what failed.
+int OpenSaveFolder(const std::string& path, HeldFolder* folder, std::string* why);
+
+// Writes a whole file at the host path `relative` below the held folder,
+// making its missing folders (0755). Every step goes through held
+// descriptors with O_NOFOLLOW: a symbolic link or anything but a regular
+// file on the way is refused, never followed. The file is created or
+// emptied and left 0644 whatever the umask, never writable by others.
+// Returns 0 or the errno value, and *why says what failed.
+int SaveFileBelow(const HeldFolder& folder, const std::string& relative, std::string_view bytes,
+                  std::string* why);
+
+}  // namespace kudo

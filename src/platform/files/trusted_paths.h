@@ -1,0 +1,89 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files/dos_path.h"
+#include "platform/files/file_system.h"
+#include "platform/process/privileges.h"
+#include "platform/unique_fd.h"
+
+namespace kudo {
+
+// Why no one but an account and root being able to change a path does not
+// hold: the host path of the entry at fault, what is wrong with it
+// ("belongs to bbs", "may be written by anyone"), and its owner.
+struct Untrusted {
+  std::string path;
+  std::string reason;
+  uid_t owner = 0;
+};
+
+// Checks, before a run started as root opens anything, that no account but
+// `account` and root can change where a DOS name leads: DOS names are
+// resolved as the file system does (drive letters through `drives`, taken
+// both as given and with their links resolved, names
+// matched ignoring case, relative names from the home folder), every
+// folder on the way is held open and looked at with fstat, symbolic links
+// are followed by the file system's link rule, their text read from the
+// link itself, and the folders that text leads through are checked too.
+//
+// A folder on the way must belong to the account or root and be writable
+// by no one else; a sticky folder that others may write passes when the
+// entry taken in it exists and belongs to the account or root, as no one
+// else may then rename or remove it. A name that cannot be resolved (a
+// missing folder, a link the file system refuses) passes: the run fails on
+// it before writing there.
+class TrustedPaths {
+ public:
+  // `home`: a descriptor of the board's home folder, the current
+  // directory, whose host path is `homePath`.
+  TrustedPaths(int home, std::string homePath, const DriveMap& drives, Account account);
+
+  // The home folder itself.
+  std::optional<Untrusted> CheckHome();
+
+  // A file whose content names paths: the folders on the way and the file
+  // itself (a missing one is made by root in a folder only root may
+  // change). Where the checked file is a regular one, *file receives it
+  // open for reading (the very file that was checked).
+  std::optional<Untrusted> CheckNamingFile(std::string_view name, std::unique_ptr<File>* file);
+
+  // A file the run writes (creates, replaces, empties, removes): the
+  // folders on the way, and the folder that finally holds it, where no one
+  // else may add or remove an entry.
+  std::optional<Untrusted> CheckWrittenFile(std::string_view name);
+
+  // A folder the run writes in, named as a folder ("DATA\").
+  std::optional<Untrusted> CheckWrittenFolder(std::string_view name);
+
+ private:
+  struct Level;
+  enum class Kind { kNamingFile, kWrittenFile, kWrittenFolder };
+  enum class Step { kOn, kUntrusted, kStop };
+
+  std::optional<Untrusted> Walk(std::string_view name, Kind kind, std::unique_ptr<File>* file);
+  std::optional<Untrusted> WalkPlan(const DosPathPlan& plan, const std::string& home, Kind kind,
+                                    std::unique_ptr<File>* file);
+  Step Check(Level& level);
+  Step LookAt(const Level& level, const std::string& name, struct stat* st, bool* exists);
+  Step Follow(const Level& level, const std::string& name, Level* holder, std::string* entry, int* links);
+  Step Enter(const Level& level, const std::string& name, Level* into, int* links);
+  Step Parent(const Level& level, Level* parent);
+  Step OpenRoot(Level* root);
+  Step Distrust(std::string path, std::string reason, uid_t owner);
+
+  int home_;
+  std::string homePath_;
+  // The drives as given, and with their links resolved: a name is checked
+  // as each of them plans it, whichever the file system takes.
+  DosPathBase bases_[2];
+  Account account_;
+  Untrusted fault_;
+};
+
+}  // namespace kudo
