@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/error_numbers.h"
-#include "run/leading_number.h"
-#include "run/real_arithmetic.h"
+#include "kernel/leading_number.h"
+#include "kernel/real_arithmetic.h"
 
 namespace kudo {
 namespace {

@@ -8,11 +8,11 @@
 #include "config/user_record.h"
 #include "platform/files/text_reader.h"
 #include "run/errors.h"
-#include "run/leading_number.h"
-#include "run/real_arithmetic.h"
+#include "kernel/leading_number.h"
+#include "kernel/real_arithmetic.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
-#include "run/trailing_blanks.h"
+#include "kernel/trailing_blanks.h"
 
 namespace kudo {
 

@@ -16,7 +16,7 @@
 #include "platform/files/text_reader.h"
 #include "run/errors.h"
 #include "run/run_sequence.h"
-#include "run/trailing_blanks.h"
+#include "kernel/trailing_blanks.h"
 #include "standings/score_entry.h"
 
 namespace kudo {

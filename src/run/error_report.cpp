@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/number_text.h"
+#include "kernel/number_text.h"
 #include "run/run_state.h"
 
 namespace kudo {

@@ -8,7 +8,7 @@
 #include "run/errors.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
-#include "run/trailing_blanks.h"
+#include "kernel/trailing_blanks.h"
 
 namespace kudo {
 

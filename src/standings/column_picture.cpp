@@ -1,6 +1,6 @@
 #include "standings/column_picture.h"
 
-#include "run/decimal_digits.h"
+#include "kernel/decimal_digits.h"
 
 namespace kudo {
 

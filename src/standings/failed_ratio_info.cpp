@@ -4,7 +4,7 @@
 
 #include "run/errors.h"
 #include "run/run_state.h"
-#include "run/trailing_blanks.h"
+#include "kernel/trailing_blanks.h"
 
 namespace kudo {
 

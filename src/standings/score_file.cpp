@@ -8,7 +8,7 @@
 
 #include "config/user_record.h"
 #include "run/errors.h"
-#include "run/real_arithmetic.h"
+#include "kernel/real_arithmetic.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
 #include "standings/crc32.h"

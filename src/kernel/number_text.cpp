@@ -1,8 +1,8 @@
-#include "run/number_text.h"
+#include "kernel/number_text.h"
 
 #include <cmath>
 
-#include "run/decimal_digits.h"
+#include "kernel/decimal_digits.h"
 
 namespace kudo {
 namespace {

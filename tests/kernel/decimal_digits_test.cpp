@@ -1,4 +1,4 @@
-#include "run/decimal_digits.h"
+#include "kernel/decimal_digits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/leading_number.h"
+#include "kernel/leading_number.h"
 
 #include <gtest/gtest.h>
 

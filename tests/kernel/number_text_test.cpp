@@ -1,4 +1,4 @@
-#include "run/number_text.h"
+#include "kernel/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/real_arithmetic.h"
+#include "kernel/real_arithmetic.h"
 
 #include <cfloat>
 #include <cmath>
