@@ -87,9 +87,14 @@ void FindDaysMissed(RunState& state, const std::string& recorded) {
   const ContestSettings& s = state.settings;
   const double start = DateKeyValue(DateKey(s.contestStartingDate));
   const double close = DateKeyValue(DateKey(s.contestClosingDate));
+  // The days before the contest's first day count for nothing: a record
+  // of an earlier contest is counted from the day before this one starts,
+  // so that the bound is one on the contest's days alone.
+  const std::string from =
+      DateKeyValue(DateKey(recorded)) < start ? YesterdayOf(s.contestStartingDate) : recorded;
   bool cut = false;
   std::vector<std::string> days;
-  for (std::string& day : DaysAfter(recorded, s.yesterdaysDate, kMaxCatchUpDays + 1, &cut)) {
+  for (std::string& day : DaysAfter(from, s.yesterdaysDate, kMaxCatchUpDays + 1, &cut)) {
     const double key = DateKeyValue(DateKey(day));
     if (key >= start && key <= close) days.push_back(std::move(day));
   }

@@ -76,6 +76,11 @@ TEST(CatchUp, ScoresTheMissedDaysAsTheDailyRunsWould) {
       {"two days missed", "06-01-1996", "06-30-1996", {"06-11-1996"}, {"06-12-1996", "06-13-1996"}, nullptr},
       {"a gap over the first contest day", "06-12-1996", "06-30-1996", {}, {"06-12-1996", "06-13-1996"},
        "06-10-1996"},
+      // A record of an earlier contest, more than a year before this one's
+      // first day, bounds nothing: the days before that first day count
+      // for nothing.
+      {"a record of a contest long past", "06-12-1996", "06-30-1996", {}, {"06-12-1996", "06-13-1996"},
+       "06-10-1994"},
       {"a gap past the closing day", "06-01-1996", "06-12-1996", {"06-11-1996"}, {"06-12-1996", "06-13-1996"},
        nullptr},
   };
