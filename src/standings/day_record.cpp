@@ -126,22 +126,25 @@ void FindDaysMissed(RunState& state, const std::string& recorded, bool again) {
   state.catchUpDays = std::move(days);
   state.catchUpPastClose = DateKeyValue(DateKey(s.yesterdaysDate)) > close;
   if (again) {
-    ShowAndLog(state, 15, "KUDO.DAT lacks " + recorded + ", the day last scored: scoring it again (" +
-                              std::string(kPreviousScoresName) + ")");
+    const std::string from = state.scoreSource.empty() ? "KUDO.DAT" : std::string(kPreviousScoresName);
+    ShowAndLog(state, 15, "KUDO.DAT lacks " + recorded + ", the day last scored: scoring it again (" + from + ")");
   }
   if (state.options.catchUp) ShowAndLog(state, 15, "Catching up " + DaysText(state.catchUpDays));
 }
 
-// True when KUDO.DAT holds exactly the bytes the record's run stored.
-bool ScoresAsRecorded(RunState& state, std::uint32_t recordedDigest) {
+// True when KUDO.DAT holds exactly the bytes the record's run stored;
+// *exists says whether there is a KUDO.DAT at all.
+bool ScoresAsRecorded(RunState& state, std::uint32_t recordedDigest, bool* exists = nullptr) {
   const std::string scores = state.host.dataPath + "KUDO.DAT";
   std::unique_ptr<File> file;
   bool same = false;
-  if (OpenExisting(state, scores, &file)) {
+  const bool found = OpenExisting(state, scores, &file);
+  if (found) {
     std::uint32_t digest = 0;
     same = DigestOf(state, *file, scores, &digest) && digest == recordedDigest;
     CheckFile(state, file->Close(), scores);
   }
+  if (exists != nullptr) *exists = found;
   return same;
 }
 
@@ -230,13 +233,17 @@ void CheckDayRecord(RunState& state) {
   if (recordedKey < yesterdayKey) {
     // A run cut short between the record and KUDO.DAT (a power cut, a
     // failed write in place) leaves the recorded day out of KUDO.DAT; the
-    // next run, on whatever morning, completes that day first. A recorded
-    // day outside the contest has no totals to complete.
+    // next run, on whatever morning, completes that day first, from the
+    // totals before it as a run of that day would: KUDO.PRV, or where none
+    // was kept KUDO.DAT, which is written only after the record. A recorded
+    // day outside the contest has no totals to complete, and a KUDO.DAT
+    // that is gone was removed by hand (no run removes it).
     const ContestSettings& s = state.settings;
     const bool inContest = recordedKey >= DateKeyValue(DateKey(s.contestStartingDate)) &&
                            recordedKey <= DateKeyValue(DateKey(s.contestClosingDate));
-    const bool again = inContest && !ScoresAsRecorded(state, recordedDigest) && TotalsBeforeKept(state, text);
-    if (again) ScoreFromTotalsBefore(state, text);
+    bool exists = false;
+    const bool again = inContest && !ScoresAsRecorded(state, recordedDigest, &exists) && exists;
+    if (again && TotalsBeforeKept(state, text)) ScoreFromTotalsBefore(state, text);
     FindDaysMissed(state, recorded, again);
     return;
   }

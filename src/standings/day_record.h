@@ -50,9 +50,9 @@ bool ParseDayRecord(std::string_view text, std::string* day, std::uint32_t* dige
 //   most kMaxCatchUpDays, else the run stops with exit status 1); the
 //   days before the contest's first day are not counted;
 // - a record of an earlier day of the contest whose totals KUDO.DAT does
-//   not hold, with KUDO.PRV of that record (its run was cut short before
-//   KUDO.DAT was put in place): that day is scored again from KUDO.PRV
-//   first, then the days after it as above;
+//   not hold (its run was cut short before KUDO.DAT was put in place):
+//   that day is scored again first, from KUDO.PRV of that record or else
+//   from KUDO.DAT, then the days after it as above;
 // - no record, a damaged one, or one of an earlier day: KUDO.DAT as usual.
 // A file that cannot be read is raised at the current error site.
 void CheckDayRecord(RunState& state);
