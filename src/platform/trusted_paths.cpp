@@ -270,26 +270,25 @@ std::optional<Untrusted> TrustedPaths::Walk(std::string_view name, Kind kind, st
     DosPathPlan plan;
     if (PlanDosPath(name, base, &plan) != 0) return std::nullopt;  // the run fails on the name
     if (previous && previous->root == plan.root && previous->start == plan.start) continue;
-    if (auto fault = WalkPlan(plan, base.currentDirectory, kind, previous ? nullptr : file)) return fault;
+    if (auto fault = WalkPlan(plan, kind, previous ? nullptr : file)) return fault;
     previous = std::move(plan);
   }
   return std::nullopt;
 }
 
-std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, const std::string& home, Kind kind,
-                                               std::unique_ptr<File>* file) {
+std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind kind, std::unique_ptr<File>* file) {
   const auto result = [&](Step step) -> std::optional<Untrusted> {
     if (step == Step::kUntrusted) return fault_;
     return std::nullopt;
   };
 
-  // Relative names start at the held home; ".." may climb above it as far
-  // as the file system would.
+  // Relative names start at the held home, as the file system starts them;
+  // ".." may climb above it as far as the file system would. A name on a
+  // drive is walked from its text, as the file system walks it, even where
+  // that text is the home's path.
   std::vector<Level> levels(1);
   std::size_t above = 0;
-  std::string start = plan.root;
-  for (const std::string& part : plan.start) start = ChildPath(start, part);
-  if (start == home) {
+  if (plan.fromCurrentDirectory) {
     const int fd = dup(home_);
     if (fd < 0) return std::nullopt;
     levels[0].folder = Hold(fd, homePath_);

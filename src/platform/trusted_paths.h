@@ -67,8 +67,7 @@ class TrustedPaths {
   enum class Step { kOn, kUntrusted, kStop };
 
   std::optional<Untrusted> Walk(std::string_view name, Kind kind, std::unique_ptr<File>* file);
-  std::optional<Untrusted> WalkPlan(const DosPathPlan& plan, const std::string& home, Kind kind,
-                                    std::unique_ptr<File>* file);
+  std::optional<Untrusted> WalkPlan(const DosPathPlan& plan, Kind kind, std::unique_ptr<File>* file);
   Step Check(Level& level);
   Step LookAt(const Level& level, const std::string& name, struct stat* st, bool* exists);
   Step Follow(const Level& level, const std::string& name, Level* holder, std::string* entry, int* links);
