@@ -134,14 +134,15 @@ TrustedPaths::Step TrustedPaths::Check(Level& level) {
   struct stat st;
   if (fstat(level.folder.get(), &st) != 0) return Step::kStop;
   const std::string why = WhoElseMayChange(st, level.folder.get(), account_);
-  if (why.empty()) {
-    level.open = false;
-    return Step::kOn;
+  level.open = !why.empty();
+  if (level.open) {
+    if (st.st_uid != account_.uid && st.st_uid != 0) return Distrust(level.folder.path, why, st.st_uid);
+    if ((st.st_mode & S_ISVTX) == 0) return Distrust(level.folder.path, why, st.st_uid);
+    level.why = why;
   }
-  if (st.st_uid != account_.uid && st.st_uid != 0) return Distrust(level.folder.path, why, st.st_uid);
-  if ((st.st_mode & S_ISVTX) == 0) return Distrust(level.folder.path, why, st.st_uid);
-  level.open = true;
-  level.why = why;
+  // What a folder holds that the account may not look into is never told
+  // to it: the run, with the account's rights, stops there itself.
+  if (!MaySearch(st, level.folder.get(), account_)) return Step::kStop;
   return Step::kOn;
 }
 

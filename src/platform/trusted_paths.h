@@ -36,8 +36,8 @@ struct Untrusted {
 // by no one else; a sticky folder that others may write passes when the
 // entry taken in it exists and belongs to the account or root, as no one
 // else may then rename or remove it. A name that cannot be resolved (a
-// missing folder, a link the file system refuses) passes: the run fails on
-// it before writing there.
+// missing folder, a link the file system refuses, a folder the account
+// may not search) passes: the run fails on it before writing there.
 class TrustedPaths {
  public:
   // `home`: a descriptor of the board's home folder, the current
