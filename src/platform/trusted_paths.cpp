@@ -327,6 +327,12 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
       if (ListHeldFolder(levels.back().folder, &names) == 0) {
         if (const std::string* match = MatchDosComponent(names, part)) chosen = *match;
       }
+      // Where others may add entries, one of theirs could take the name
+      // (as written, or first in another case) before the run looks.
+      if (levels.back().open && chosen != part) {
+        return Untrusted{ChildPath(levels.back().folder.path, part),
+                         "is there only as " + chosen + ", in a folder that " + levels.back().why, 0};
+      }
     }
     const bool last = i + 1 == plan.components.size();
     int links = 0;

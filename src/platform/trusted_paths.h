@@ -34,8 +34,9 @@ struct Untrusted {
 //
 // A folder on the way must belong to the account or root and be writable
 // by no one else; a sticky folder that others may write passes when the
-// entry taken in it exists and belongs to the account or root, as no one
-// else may then rename or remove it. A name that cannot be resolved (a
+// entry taken in it exists as written (not only in another case) and
+// belongs to the account or root, as no one else may then rename or remove
+// it, nor add one that the name would match first. A name that cannot be resolved (a
 // missing folder, a link the file system refuses, a folder the account
 // may not search) passes: the run fails on it before writing there.
 class TrustedPaths {

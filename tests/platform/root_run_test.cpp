@@ -372,6 +372,14 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
        },
        asRoot, outside + "/sticky/mine belongs to " + kTestUser + ", in a folder that may be written by anyone",
        kTestUser},
+      // Anyone may there add "BULL", which the run would take before "bull".
+      {"a bulletin folder named in another case in a sticky folder anyone may write",
+       line8(outside + "/sticky/BULL/KUDO.BUL"),
+       [&] {
+         fs::create_directories(outside + "/sticky/bull");
+         Own(outside + "/sticky", 0, 0, 01777);
+       },
+       asRoot, outside + "/sticky/BULL is there only as bull, in a folder that may be written by anyone", ""},
       // (Its name clears the screen: the line shows it escaped.)
       {"a bulletin folder that is missing where anyone may make it", line8(absent + "/KUDO.BUL"), [] {}, asRoot,
        top.path() + "-absent^[[2J does not exist, and its folder " + fs::path(top.path()).parent_path().string() +
