@@ -208,5 +208,40 @@ TEST_F(RootAttackRunTest, ADriveFolderSwappedInALoopNeverLeadsRootElsewhere) {
   ExpectUntouched();
 }
 
+// The board's account links a file that names paths into a folder of
+// root's that it may not even look into: the run, with the account's
+// rights, fails there on its own, and its error says nothing of what that
+// folder holds (a folder anyone may write, a file missing there).
+TEST_F(RootAttackRunTest, NothingIsToldOfWhatARootOnlyFolderHolds) {
+  const std::string hidden = top.File("hidden");
+  struct Case {
+    const char* name;   // the file that names paths
+    mode_t inner;       // the mode of a folder inside the root-only one
+    bool present;       // whether the linked file is there
+  };
+  const Case cases[] = {{"KUDO.CFG", 0777, true}, {"SYSPATHS.CFG", 01777, false}, {"DATABASE.CFG", 0755, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home);
+    fs::remove_all(hidden);
+    WriteBoardAt(home);
+    fs::create_directories(hidden + "/inner");
+    ASSERT_EQ(chmod((hidden + "/inner").c_str(), c.inner), 0);
+    ASSERT_EQ(chmod(hidden.c_str(), 0700), 0);
+    if (c.present) fs::copy_file(home + "/" + c.name, hidden + "/inner/" + c.name);
+    GiveTree(home);
+    PlantLink(hidden + "/inner/" + c.name, home + "/" + c.name);
+    const ProgramResult run = RunKudo(home);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(KudoLines(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find("Permission denied (as " + std::string(kTestUser) + ", the board's owner)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find(hidden), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find(hidden), std::string::npos) << run.out;
+    ExpectUntouched();
+  }
+}
+
 }  // namespace
 }  // namespace kudo::test
