@@ -35,8 +35,7 @@ int DaysIn(int year, int month) {
 long Key(const Day& d) { return (static_cast<long>(d.year) * 100 + d.month) * 100 + d.day; }
 
 std::string Text(const Day& d) {
-  // Room for any int in each field, so that no text is ever cut.
-  char text[40];
+  char text[40];  // room for any int, so that no text is cut
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", d.month, d.day, d.year);
   return text;
 }

@@ -112,9 +112,15 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
   // A missing SYSPATHS.CFG is made empty, which names the folder "\".
   if (dataPath.empty()) dataPath = SysPathsOfBlock("").dataPath;
 
+  // The board's lock file stands in the data folder, or in the home where
+  // that folder takes no new file; the scratch files stand beside the files
+  // they replace.
   std::vector<std::string> written = {"KUDO.LOG",
+                                      "KUDO.LCK",
+                                      dataPath + "KUDO.LCK",
                                       dataPath + "KUDO.DAT",
                                       dataPath + std::string(kDayRecordName),
+                                      dataPath + std::string(kPreviousScoresName),
                                       dataPath + "USERFILE.DAT"};
   if (settingsRead) {
     written.push_back(bulletin);

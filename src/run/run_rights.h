@@ -19,9 +19,9 @@ namespace kudo {
 //   DATABASE.CFG, KUDO.CFG) may be changed by anyone but it and root;
 // - a home folder of root: root, when the files naming paths and every
 //   folder on the way to them and to every file the run writes (KUDO.LOG,
-//   the data folder and its KUDO.DAT, KUDO.DAY and scratch files, the
-//   bulletin and the failed ratio info file) belong to root and no one
-//   else may change them;
+//   the board's lock file KUDO.LCK, the data folder and its KUDO.DAT,
+//   KUDO.DAY, KUDO.PRV and scratch files, the bulletin and the failed
+//   ratio info file) belong to root and no one else may change them;
 // - any other board is refused, a home folder of an owner without an
 //   account entry too.
 struct RunRights {

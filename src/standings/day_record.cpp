@@ -82,27 +82,41 @@ std::string DaysText(const std::vector<std::string>& days) {
 // The days after the recorded one that no run scored (the machine was off
 // on their mornings), inside the contest. Without --catch-up they are
 // named, with the option to score them, and the run scores yesterday
-// alone; with it, they are the days the run scores, oldest first.
-void FindDaysMissed(RunState& state, const std::string& recorded) {
+// alone; with it, they are the days the run scores, oldest first. With
+// `again` the recorded day's totals never reached KUDO.DAT (its run was
+// cut short after the record): that day is scored first, from KUDO.PRV,
+// as its run would have completed it.
+void FindDaysMissed(RunState& state, const std::string& recorded, bool again) {
   const ContestSettings& s = state.settings;
   const double start = DateKeyValue(DateKey(s.contestStartingDate));
   const double close = DateKeyValue(DateKey(s.contestClosingDate));
+  // The days before the contest's first day count for nothing: a record
+  // of an earlier contest is counted from the day before this one starts,
+  // so that the bound is one on the contest's days alone.
+  const std::string from =
+      DateKeyValue(DateKey(recorded)) < start ? YesterdayOf(s.contestStartingDate) : recorded;
   bool cut = false;
   std::vector<std::string> days;
-  for (std::string& day : DaysAfter(recorded, s.yesterdaysDate, kMaxCatchUpDays + 1, &cut)) {
+  for (std::string& day : DaysAfter(from, s.yesterdaysDate, kMaxCatchUpDays + 1, &cut)) {
     const double key = DateKeyValue(DateKey(day));
     if (key >= start && key <= close) days.push_back(std::move(day));
   }
   std::vector<std::string> missed = days;
   if (!missed.empty() && missed.back() == s.yesterdaysDate) missed.pop_back();
-  if (missed.empty()) return;
-  if (!state.options.catchUp) {
+  if (missed.empty() && !again) return;
+  if (!missed.empty() && !state.options.catchUp) {
     const std::string text = "Never scored: " + DaysText(missed) + " - run KUDO with --catch-up to score them";
     ShowAndLog(state, 12, text);
     if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
-    return;
+    if (!again) return;
+    if (!days.empty() && days.back() == s.yesterdaysDate) {
+      days = {s.yesterdaysDate};
+    } else {
+      days.clear();
+    }
   }
-  if (cut || days.size() > kMaxCatchUpDays) {
+  if (again) days.insert(days.begin(), recorded);
+  if (state.options.catchUp && (cut || days.size() > kMaxCatchUpDays)) {
     const std::string text = "--catch-up scores at most " + std::to_string(kMaxCatchUpDays) +
                              " days; more were missed since " + recorded + ". Nothing was changed";
     ShowAndLog(state, 12, text);
@@ -111,7 +125,45 @@ void FindDaysMissed(RunState& state, const std::string& recorded) {
   }
   state.catchUpDays = std::move(days);
   state.catchUpPastClose = DateKeyValue(DateKey(s.yesterdaysDate)) > close;
-  ShowAndLog(state, 15, "Catching up " + DaysText(state.catchUpDays));
+  if (again) {
+    const std::string from = state.scoreSource.empty() ? "KUDO.DAT" : std::string(kPreviousScoresName);
+    ShowAndLog(state, 15, "KUDO.DAT lacks " + recorded + ", the day last scored: scoring it again (" + from + ")");
+  }
+  if (state.options.catchUp) ShowAndLog(state, 15, "Catching up " + DaysText(state.catchUpDays));
+}
+
+// True when KUDO.DAT holds exactly the bytes the record's run stored;
+// *exists says whether there is a KUDO.DAT at all.
+bool ScoresAsRecorded(RunState& state, std::uint32_t recordedDigest, bool* exists = nullptr) {
+  const std::string scores = state.host.dataPath + "KUDO.DAT";
+  std::unique_ptr<File> file;
+  bool same = false;
+  const bool found = OpenExisting(state, scores, &file);
+  if (found) {
+    std::uint32_t digest = 0;
+    same = DigestOf(state, *file, scores, &digest) && digest == recordedDigest;
+    CheckFile(state, file->Close(), scores);
+  }
+  if (exists != nullptr) *exists = found;
+  return same;
+}
+
+// True when KUDO.PRV holds the totals before the recorded day: its first
+// line is the record's text.
+bool TotalsBeforeKept(RunState& state, const std::string& recordText) {
+  const std::string previousName = state.host.dataPath + std::string(kPreviousScoresName);
+  std::unique_ptr<File> file;
+  bool kept = false;
+  if (OpenExisting(state, previousName, &file)) {
+    kept = ReadStart(state, *file, previousName, recordText.size()).substr(0, recordText.size()) == recordText;
+    CheckFile(state, file->Close(), previousName);
+  }
+  return kept;
+}
+
+void ScoreFromTotalsBefore(RunState& state, const std::string& recordText) {
+  state.scoreSource = state.host.dataPath + std::string(kPreviousScoresName);
+  state.scoreSourceOffset = static_cast<std::int64_t>(recordText.size());
 }
 
 }  // namespace
@@ -179,20 +231,26 @@ void CheckDayRecord(RunState& state) {
     throw RunStop{1};
   }
   if (recordedKey < yesterdayKey) {
-    FindDaysMissed(state, recorded);
+    // A run cut short between the record and KUDO.DAT (a power cut, a
+    // failed write in place) leaves the recorded day out of KUDO.DAT; the
+    // next run, on whatever morning, completes that day first, from the
+    // totals before it as a run of that day would: KUDO.PRV, or where none
+    // was kept KUDO.DAT, which is written only after the record. A recorded
+    // day outside the contest has no totals to complete, and a KUDO.DAT
+    // that is gone was removed by hand (no run removes it).
+    const ContestSettings& s = state.settings;
+    const bool inContest = recordedKey >= DateKeyValue(DateKey(s.contestStartingDate)) &&
+                           recordedKey <= DateKeyValue(DateKey(s.contestClosingDate));
+    bool exists = false;
+    const bool again = inContest && !ScoresAsRecorded(state, recordedDigest, &exists) && exists;
+    if (again && TotalsBeforeKept(state, text)) ScoreFromTotalsBefore(state, text);
+    FindDaysMissed(state, recorded, again);
     return;
   }
 
   // A KUDO.DAT restored from a copy, or left by a run cut short, has other
   // bytes: the day is scored again.
-  const std::string scores = data + "KUDO.DAT";
-  bool scored = false;
-  if (OpenExisting(state, scores, &file)) {
-    std::uint32_t digest = 0;
-    scored = DigestOf(state, *file, scores, &digest) && digest == recordedDigest;
-    CheckFile(state, file->Close(), scores);
-    file.reset();
-  }
+  const bool scored = ScoresAsRecorded(state, recordedDigest);
   if (scored && !state.options.rescore) {
     ShowAndLog(state, 11, "Yesterday, " + day + ", was already scored - nothing to add");
     ShowAndLog(state, 15, "KUDO.DAT, the bulletin and the failed ratio file are left as they are");
@@ -202,15 +260,8 @@ void CheckDayRecord(RunState& state) {
 
   // The totals before the recorded day, kept by the run that scored it.
   const std::string previousName = data + std::string(kPreviousScoresName);
-  bool kept = false;
-  if (OpenExisting(state, previousName, &file)) {
-    kept = ReadStart(state, *file, previousName, text.size()).substr(0, text.size()) == text;
-    CheckFile(state, file->Close(), previousName);
-    file.reset();
-  }
-  if (kept) {
-    state.scoreSource = previousName;
-    state.scoreSourceOffset = static_cast<std::int64_t>(text.size());
+  if (TotalsBeforeKept(state, text)) {
+    ScoreFromTotalsBefore(state, text);
     ShowAndLog(state, 15, "Scoring " + day + " again from the totals before it (" +
                               std::string(kPreviousScoresName) + ")");
     return;

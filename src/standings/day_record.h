@@ -47,7 +47,12 @@ bool ParseDayRecord(std::string_view text, std::string* day, std::uint32_t* dige
 //   of the contest between that no run scored: without --catch-up, shows,
 //   logs and writes to standard error which, and the run scores yesterday
 //   alone; with it, those days and yesterday become state.catchUpDays (at
-//   most kMaxCatchUpDays, else the run stops with exit status 1);
+//   most kMaxCatchUpDays, else the run stops with exit status 1); the
+//   days before the contest's first day are not counted;
+// - a record of an earlier day of the contest whose totals KUDO.DAT does
+//   not hold (its run was cut short before KUDO.DAT was put in place):
+//   that day is scored again first, from KUDO.PRV of that record or else
+//   from KUDO.DAT, then the days after it as above;
 // - no record, a damaged one, or one of an earlier day: KUDO.DAT as usual.
 // A file that cannot be read is raised at the current error site.
 void CheckDayRecord(RunState& state);

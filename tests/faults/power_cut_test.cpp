@@ -5,8 +5,8 @@
 // is cut after every file operation in turn. What survives must be, for
 // KUDO.DAT, the bulletin, the failed ratio file and the record of the
 // scored day, each its old or its new state, new totals only beside the
-// rest of their day, and a run on what survives must complete the day
-// exactly once.
+// rest of their day, and a run on what survives, that day or the next,
+// must complete the day exactly once.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ constexpr const char* kScores = "/board/DATA/KUDO.DAT";
 constexpr const char* kDayRecord = "/board/DATA/KUDO.DAY";
 constexpr const char* kBulletin = "/board/BULLETIN.TXT";
 constexpr const char* kFailed = "/board/FAILED.TXT";
+constexpr const char* kNextMorning = "06-16-1996";
 
 // A board as files and folders, laid into a fresh memory file system for
 // every run.
@@ -60,12 +61,14 @@ std::optional<std::string> FileOf(const test::MemoryFileSystem& files, const cha
   return files.ReadFile(path);
 }
 
-int RunOn(FileSystem& files, const std::string& today) {
+int RunOn(FileSystem& files, const std::string& today, bool catchUp = false) {
   ScreenModel screen;
   test::FakeClock clock;
   clock.today = today;
   Env env{screen, clock, files};
-  return Run(env);
+  RunOptions options;
+  options.catchUp = catchUp;
+  return Run(env, options);
 }
 
 struct Phase {
@@ -93,11 +96,12 @@ std::vector<Phase> Phases() {
   closedFolder.folder = [](const std::string& path) { return path == "/board/DATA" ? EACCES : 0; };
   std::vector<Phase> phases;
   for (int d = 0; d < 3; ++d) {
+    // The record of the morning before, so that a run after a cut can
+    // tell the day it was cut on from a day never run.
+    boards[d].rawFiles.push_back({"DATA/KUDO.DAY", "06-13-1996 00000000\r\n"});
     phases.push_back({days[d], boards[d], "06-15-1996", {}});
     phases.push_back({std::string(days[d]) + ", in place", boards[d], "06-15-1996", linked});
-    test::Board closed = boards[d];
-    closed.rawFiles.push_back({"DATA/KUDO.DAY", "06-13-1996 00000000\r\n"});
-    phases.push_back({std::string(days[d]) + ", data folder closed", closed, "06-15-1996", closedFolder});
+    phases.push_back({std::string(days[d]) + ", data folder closed", boards[d], "06-15-1996", closedFolder});
   }
   return phases;
 }
@@ -123,6 +127,9 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
     const std::optional<std::string> oldDayRecord = FileOf(*image.Lay(), kDayRecord);
     const std::optional<std::string> oldFailed = FileOf(*image.Lay(), kFailed);
     const std::optional<std::string> newFailed = FileOf(*reference, kFailed);
+    // What the next morning's run leaves after the uncut run.
+    auto nextMorning = reference->AfterPowerCut();
+    ASSERT_EQ(RunOn(*nextMorning, kNextMorning), 0);
     ASSERT_NE(newFailed, oldFailed);
     ASSERT_NE(newScores, oldScores);
     ASSERT_NE(newBulletin, oldBulletin);
@@ -162,6 +169,17 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
         EXPECT_EQ(dayRecord, newDayRecord) << "new totals without the record of their day";
         EXPECT_EQ(bulletin, newBulletin) << "new totals beside the old bulletin";
         EXPECT_EQ(failed, newFailed) << "new totals beside the old failed ratio file";
+      }
+
+      // A run the next morning (the power came back a day later), as the
+      // shipped timer starts it, completes the day exactly once too, then
+      // scores its own.
+      {
+        auto later = survived->AfterPowerCut();
+        EXPECT_EQ(RunOn(*later, kNextMorning, true), 0);
+        for (const char* path : {kScores, kBulletin, kFailed, kDayRecord}) {
+          EXPECT_EQ(FileOf(*later, path), FileOf(*nextMorning, path)) << path << ", the next morning";
+        }
       }
 
       // One more run completes the day exactly once.

@@ -76,6 +76,11 @@ TEST(CatchUp, ScoresTheMissedDaysAsTheDailyRunsWould) {
       {"two days missed", "06-01-1996", "06-30-1996", {"06-11-1996"}, {"06-12-1996", "06-13-1996"}, nullptr},
       {"a gap over the first contest day", "06-12-1996", "06-30-1996", {}, {"06-12-1996", "06-13-1996"},
        "06-10-1996"},
+      // A record of an earlier contest, more than a year before this one's
+      // first day, bounds nothing: the days before that first day count
+      // for nothing.
+      {"a record of a contest long past", "06-12-1996", "06-30-1996", {}, {"06-12-1996", "06-13-1996"},
+       "06-10-1994"},
       {"a gap past the closing day", "06-01-1996", "06-12-1996", {"06-11-1996"}, {"06-12-1996", "06-13-1996"},
        nullptr},
   };
@@ -141,6 +146,48 @@ TEST(CatchUp, WithoutTheOptionTheGapIsNamedAndYesterdayAloneScored) {
   EXPECT_EQ(RunOn(fresh, "06-14-1996", true).status, 0);
   EXPECT_NE(fresh.File("KUDO.LOG").find("--catch-up scores yesterday alone"), std::string::npos);
   EXPECT_EQ(fresh.File("DATA/KUDO.DAY").substr(0, 10), "06-13-1996");
+}
+
+// A run cut short after the record named its day but before KUDO.DAT held
+// it (a power cut, a write in place that tore) is completed by the next
+// run, on whatever morning that comes: the day counts once.
+TEST(CatchUp, ARunCutShortBeforeKudoDatIsCompletedOnAnyLaterMorning) {
+  struct Case {
+    const char* what;
+    const char* close;
+    const char* cutMorning;  // the run whose KUDO.DAT never arrived whole
+    const char* nextMorning;
+    bool catchUp;
+    bool torn;  // KUDO.DAT half-written in place, else still the old one
+  };
+  const Case cases[] = {
+      {"the next morning", "06-30-1996", "06-13-1996", "06-14-1996", false, false},
+      {"the next morning, KUDO.DAT torn", "06-30-1996", "06-13-1996", "06-14-1996", false, true},
+      {"a morning missed, caught up", "06-30-1996", "06-12-1996", "06-14-1996", true, false},
+      {"the closing day's run, then a morning past it", "06-12-1996", "06-13-1996", "06-14-1996", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::Board board = PostsOnSeveralDays("06-01-1996", c.close);
+    test::BoardRun daily(board), cut(board);
+    for (const char* morning : {"06-11-1996", "06-12-1996", "06-13-1996", "06-14-1996"}) {
+      ASSERT_EQ(RunOn(daily, morning, false).status, 0) << morning;
+    }
+    for (const char* morning : {"06-11-1996", "06-12-1996", "06-13-1996"}) {
+      const std::string before = cut.File("DATA/KUDO.DAT");
+      ASSERT_EQ(RunOn(cut, morning, false).status, 0) << morning;
+      if (std::string(morning) == c.cutMorning) {
+        const std::string after = cut.File("DATA/KUDO.DAT");
+        test::WriteHostFile(cut.dir.File("DATA/KUDO.DAT"), c.torn ? after.substr(0, after.size() / 2) : before);
+        break;
+      }
+    }
+    const Ran next = RunOn(cut, c.nextMorning, c.catchUp);
+    EXPECT_EQ(next.status, 0) << cut.Screen();
+    EXPECT_EQ(next.errors, std::vector<std::string>{});
+    for (const std::string& name : kOutputs) EXPECT_EQ(cut.File(name), daily.File(name)) << name;
+    EXPECT_EQ(cut.File("DATA/KUDO.PRV"), daily.File("DATA/KUDO.PRV"));
+  }
 }
 
 TEST(CatchUp, AFailureOnTheWayLeavesTheBoardAsItWas) {

@@ -122,14 +122,15 @@ TrustedPaths::Step TrustedPaths::Check(Level& level) {
   struct stat st;
   if (fstat(level.folder.get(), &st) != 0) return Step::kStop;
   const std::string why = WhoElseMayChange(st, level.folder.get(), account_);
-  if (why.empty()) {
-    level.open = false;
-    return Step::kOn;
+  level.open = !why.empty();
+  if (level.open) {
+    if (st.st_uid != account_.uid && st.st_uid != 0) return Distrust(level.folder.path, why, st.st_uid);
+    if ((st.st_mode & S_ISVTX) == 0) return Distrust(level.folder.path, why, st.st_uid);
+    level.why = why;
   }
-  if (st.st_uid != account_.uid && st.st_uid != 0) return Distrust(level.folder.path, why, st.st_uid);
-  if ((st.st_mode & S_ISVTX) == 0) return Distrust(level.folder.path, why, st.st_uid);
-  level.open = true;
-  level.why = why;
+  // What a folder holds that the account may not look into is never told
+  // to it: the run, with the account's rights, stops there itself.
+  if (!MaySearch(st, level.folder.get(), account_)) return Step::kStop;
   return Step::kOn;
 }
 
@@ -258,26 +259,25 @@ std::optional<Untrusted> TrustedPaths::Walk(std::string_view name, Kind kind, st
     DosPathPlan plan;
     if (PlanDosPath(name, base, &plan) != 0) return std::nullopt;  // the run fails on the name
     if (previous && previous->root == plan.root && previous->start == plan.start) continue;
-    if (auto fault = WalkPlan(plan, base.currentDirectory, kind, previous ? nullptr : file)) return fault;
+    if (auto fault = WalkPlan(plan, kind, previous ? nullptr : file)) return fault;
     previous = std::move(plan);
   }
   return std::nullopt;
 }
 
-std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, const std::string& home, Kind kind,
-                                               std::unique_ptr<File>* file) {
+std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind kind, std::unique_ptr<File>* file) {
   const auto result = [&](Step step) -> std::optional<Untrusted> {
     if (step == Step::kUntrusted) return fault_;
     return std::nullopt;
   };
 
-  // Relative names start at the held home; ".." may climb above it as far
-  // as the file system would.
+  // Relative names start at the held home, as the file system starts them;
+  // ".." may climb above it as far as the file system would. A name on a
+  // drive is walked from its text, as the file system walks it, even where
+  // that text is the home's path.
   std::vector<Level> levels(1);
   std::size_t above = 0;
-  std::string start = plan.root;
-  for (const std::string& part : plan.start) start = ChildPath(start, part);
-  if (start == home) {
+  if (plan.fromCurrentDirectory) {
     const int fd = dup(home_);
     if (fd < 0) return std::nullopt;
     levels[0].folder = Hold(fd, homePath_);
@@ -314,6 +314,12 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, const s
       std::vector<std::string> names;
       if (ListHeldFolder(levels.back().folder, &names) == 0) {
         if (const std::string* match = MatchDosComponent(names, part)) chosen = *match;
+      }
+      // Where others may add entries, one of theirs could take the name
+      // (as written, or first in another case) before the run looks.
+      if (levels.back().open && chosen != part) {
+        return Untrusted{ChildPath(levels.back().folder.path, part),
+                         "is there only as " + chosen + ", in a folder that " + levels.back().why, 0};
       }
     }
     const bool last = i + 1 == plan.components.size();

@@ -34,10 +34,11 @@ struct Untrusted {
 //
 // A folder on the way must belong to the account or root and be writable
 // by no one else; a sticky folder that others may write passes when the
-// entry taken in it exists and belongs to the account or root, as no one
-// else may then rename or remove it. A name that cannot be resolved (a
-// missing folder, a link the file system refuses) passes: the run fails on
-// it before writing there.
+// entry taken in it exists as written (not only in another case) and
+// belongs to the account or root, as no one else may then rename or remove
+// it, nor add one that the name would match first. A name that cannot be resolved (a
+// missing folder, a link the file system refuses, a folder the account
+// may not search) passes: the run fails on it before writing there.
 class TrustedPaths {
  public:
   // `home`: a descriptor of the board's home folder, the current
@@ -67,8 +68,7 @@ class TrustedPaths {
   enum class Step { kOn, kUntrusted, kStop };
 
   std::optional<Untrusted> Walk(std::string_view name, Kind kind, std::unique_ptr<File>* file);
-  std::optional<Untrusted> WalkPlan(const DosPathPlan& plan, const std::string& home, Kind kind,
-                                    std::unique_ptr<File>* file);
+  std::optional<Untrusted> WalkPlan(const DosPathPlan& plan, Kind kind, std::unique_ptr<File>* file);
   Step Check(Level& level);
   Step LookAt(const Level& level, const std::string& name, struct stat* st, bool* exists);
   Step Follow(const Level& level, const std::string& name, Level* holder, std::string* entry, int* links);

@@ -94,6 +94,18 @@ std::string WhoElseMayChange(const struct stat& st, int fd, const Account& accou
   return "";
 }
 
+bool MaySearch(const struct stat& st, int fd, const Account& account) {
+  if (account.uid == 0) return true;
+  if (st.st_uid == account.uid) return (st.st_mode & S_IXUSR) != 0;
+  const bool member = st.st_gid == account.gid ||
+                      std::find(account.groups.begin(), account.groups.end(), st.st_gid) != account.groups.end();
+  if (member && (st.st_mode & S_IXGRP) != 0) return true;
+  if ((st.st_mode & S_IXOTH) != 0) return true;
+  // An access list's entries for other users and groups are bounded by the
+  // group bits.
+  return (st.st_mode & S_IXGRP) != 0 && fd >= 0 && HasAccessList(fd);
+}
+
 RightsCalls RealRightsCalls() { return RightsCalls{::setgroups, ::setresgid, ::setresuid}; }
 
 bool TakeRights(const Account& account, const std::string& owner, std::string* message,

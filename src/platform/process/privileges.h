@@ -31,6 +31,11 @@ std::optional<Account> AccountOf(uid_t uid);
 // group). A folder's sticky bit is not taken into account here.
 std::string WhoElseMayChange(const struct stat& st, int fd, const Account& account);
 
+// Whether `account` may look up names in the folder `st` describes (`fd`
+// as above): root may; else its search bit for the account, taken as set
+// where an access control list might grant it.
+bool MaySearch(const struct stat& st, int fd, const Account& account);
+
 // The account name for messages: its name, or "uid N".
 std::string NameOfUid(uid_t uid);
 

@@ -65,7 +65,8 @@ class SpecialFileRunTest : public ::testing::Test {
 
 TEST_F(SpecialFileRunTest, AFifoAtAnyNameEndsTheRunAtOnceAndLeavesTheBoardFree) {
   const char* names[] = {"KUDO.CFG",          "KUDO.LOG",      "DATA/NET.1",      "DATA/USERFILE.DAT",
-                         "DATA/KUDO.DAY",     "MSGS/GENERAL.DAT", "BULL/KUDO.BUL", "BULL/FAILED.TXT"};
+                         "DATA/KUDO.DAY",     "MSGS/GENERAL.DAT", "BULL/KUDO.BUL", "BULL/FAILED.TXT",
+                         "DATA/KUDO.LCK"};
   for (const std::string name : names) {
     SCOPED_TRACE(name);
     WriteFreshBoard();
@@ -101,6 +102,7 @@ TEST_F(SpecialFileRunTest, AFolderAtAnyNameOrScratchNameIsReportedByName) {
       {"KUDO.CFG", "Is a directory"},
       {"DATA/NET.1", "Is a directory"},
       {"BULL/KUDO.BUL", "Is a directory"},
+      {"DATA/KUDO.LCK", "Is a directory"},
       // A run's scratch files: a leftover that cannot be removed.
       {"DATA/KUDO.TMP", "cannot be removed"},
       {"DATA/KUDO.DA$", "cannot be removed"},

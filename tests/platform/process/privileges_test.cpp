@@ -165,6 +165,34 @@ TEST(Privileges, WhoElseMayChangeAFileOrFolder) {
   }
 }
 
+TEST(Privileges, WhoMayLookIntoAFolder) {
+  const Account bbs{4321, 4321, "bbs", {4321, 100}};
+  struct Case {
+    const char* description;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"its own", 4321, 4321, 0700, true},
+      {"its own, not searchable", 4321, 4321, 0070, false},
+      {"root-only", 0, 0, 0700, false},
+      {"root's, searchable by its group", 0, 100, 0710, true},
+      {"root's, searchable by another group", 0, 0, 0710, false},
+      {"root's, searchable by anyone", 0, 0, 0701, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    struct stat st {};
+    st.st_uid = c.owner;
+    st.st_gid = c.group;
+    st.st_mode = S_IFDIR | c.mode;
+    EXPECT_EQ(MaySearch(st, -1, bbs), c.expected);
+    EXPECT_TRUE(MaySearch(st, -1, Account{0, 0, "root", {0}}));
+  }
+}
+
 // An access control list that lets another account write: the group bits
 // of the mode then show its mask, whatever the file's group.
 TEST(Privileges, AnAccessListThatLetsAnotherAccountWriteCounts) {

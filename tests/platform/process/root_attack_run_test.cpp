@@ -5,6 +5,7 @@
 // folder, and a refusal tells nothing of what lies behind the link.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 
 #include "support/board_fixture.h"
 #include "support/child_process.h"
+#include "support/test_accounts.h"
 #include "support/test_env.h"
 
 namespace kudo::test {
@@ -38,13 +40,18 @@ int KudoLines(const std::string& text) {
 }
 
 // A child process that exchanges two entries in a loop, for at most
-// `rounds` exchanges or `cap`, then ends by itself.
+// `rounds` exchanges or `cap`, then ends by itself; with the rights of
+// `as` where given.
 class Swapper {
  public:
   Swapper(const std::string& a, const std::string& b, long rounds = 5000000,
-          std::chrono::seconds cap = std::chrono::seconds(60)) {
+          std::chrono::seconds cap = std::chrono::seconds(60), const Account* as = nullptr) {
     pid_ = fork();
     if (pid_ == 0) {
+      if (as != nullptr && (setgroups(as->groups.size(), as->groups.data()) != 0 ||
+                            setresgid(as->gid, as->gid, as->gid) != 0 || setresuid(as->uid, as->uid, as->uid) != 0)) {
+        _exit(1);
+      }
       const auto end = std::chrono::steady_clock::now() + cap;
       for (long i = 0; i < rounds && (i % 1024 != 0 || std::chrono::steady_clock::now() < end); ++i) {
         renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
@@ -103,9 +110,12 @@ class RootAttackRunTest : public ::testing::Test {
     Give(at);
   }
 
-  ProgramResult RunKudo(const std::string& folder, std::vector<std::string> environment = {}) {
+  ProgramResult RunKudo(const std::string& folder, std::vector<std::string> environment = {},
+                        const std::string& option = "") {
     environment.push_back("TZ=UTC");
-    ProgramResult run = RunProgram({kudo}, folder, ProgramOptions{environment, false, std::chrono::seconds(60)});
+    std::vector<std::string> command = {kudo};
+    if (!option.empty()) command.push_back(option);
+    ProgramResult run = RunProgram(command, folder, ProgramOptions{environment, false, std::chrono::seconds(60)});
     ++(run.status == 0 ? completed : stopped);
     return run;
   }
@@ -204,6 +214,89 @@ TEST_F(RootAttackRunTest, ADriveFolderSwappedInALoopNeverLeadsRootElsewhere) {
   for (int i = 0; i < kRuns; ++i) {
     const ProgramResult run = RunKudo(home, {"KUDO_DRIVE_D=" + drives + "/d"});
     EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
+  }
+  ExpectUntouched();
+}
+
+// The board's account links a file that names paths into a folder of
+// root's that it may not even look into: the run, with the account's
+// rights, fails there on its own, and its error says nothing of what that
+// folder holds (a folder anyone may write, a file missing there).
+TEST_F(RootAttackRunTest, NothingIsToldOfWhatARootOnlyFolderHolds) {
+  const std::string hidden = top.File("hidden");
+  struct Case {
+    const char* name;   // the file that names paths
+    mode_t inner;       // the mode of a folder inside the root-only one
+    bool present;       // whether the linked file is there
+  };
+  const Case cases[] = {{"KUDO.CFG", 0777, true}, {"SYSPATHS.CFG", 01777, false}, {"DATABASE.CFG", 0755, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home);
+    fs::remove_all(hidden);
+    WriteBoardAt(home);
+    fs::create_directories(hidden + "/inner");
+    ASSERT_EQ(chmod((hidden + "/inner").c_str(), c.inner), 0);
+    ASSERT_EQ(chmod(hidden.c_str(), 0700), 0);
+    if (c.present) fs::copy_file(home + "/" + c.name, hidden + "/inner/" + c.name);
+    GiveTree(home);
+    PlantLink(hidden + "/inner/" + c.name, home + "/" + c.name);
+    const ProgramResult run = RunKudo(home);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(KudoLines(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find("Permission denied (as " + std::string(kTestUser) + ", the board's owner)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find(hidden), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find(hidden), std::string::npos) << run.out;
+    ExpectUntouched();
+  }
+}
+
+// A board of the test user's whose data folder a second account may write
+// through a shared group: that account's process exchanges each file the
+// run reads or writes there with its own link to the test user's private
+// file, in a loop during many runs started as root. The run, with the test
+// user's rights, never follows that link.
+TEST_F(RootAttackRunTest, AnotherAccountsLinkSwappedInTheDataFolderNeverLeadsTheRunToTheOwnersFile) {
+  const std::optional<Account> owner = TestAccount();
+  const std::optional<Account> second = SecondTestAccount();
+  const group* shared = getgrnam(kSharedGroup);
+  if (!owner || !second || shared == nullptr) {
+    GTEST_SKIP() << "no user " << kSecondTestUser << " or group " << kSharedGroup << " (.ci/run creates them)";
+  }
+  const gid_t sharedGroup = shared->gr_gid;
+  user = getpwnam(kTestUser);  // the lookups share one buffer
+  const std::string privateFile = top.File("private");
+  constexpr const char* kOwnersSecret = "the test user's own secret";
+  for (const char* name : {"KUDO.DAT", "KUDO.DAY", "KUDO.PRV", "KUDO.LCK"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(home);
+    WriteBoardAt(home);
+    ASSERT_EQ(RunKudo(home).status, 0);  // the day's KUDO.DAY, KUDO.PRV and KUDO.LCK are there
+    GiveTree(home);
+    ASSERT_EQ(chown((home + "/DATA").c_str(), owner->uid, sharedGroup), 0);
+    ASSERT_EQ(chmod((home + "/DATA").c_str(), 0770), 0);
+    WriteHostFile(privateFile, kOwnersSecret);
+    ASSERT_EQ(chown(privateFile.c_str(), owner->uid, owner->gid), 0);
+    ASSERT_EQ(chmod(privateFile.c_str(), 0600), 0);
+    const std::string planted = home + "/DATA/PLANTED";
+    fs::create_symlink(privateFile, planted);
+    ASSERT_EQ(lchown(planted.c_str(), second->uid, second->gid), 0);
+    {
+      Swapper swapper(home + "/DATA/" + name, planted, 5000000, std::chrono::seconds(60), &*second);
+      for (int i = 0; i < kRuns; ++i) {
+        const ProgramResult run = RunKudo(home, {}, i % 2 == 0 ? "--rescore" : "");
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
+        EXPECT_EQ(run.out.find(kOwnersSecret) + run.err.find(kOwnersSecret), 2 * std::string::npos);
+      }
+    }
+    EXPECT_EQ(ReadHostFile(privateFile), kOwnersSecret);
+    struct stat st;
+    ASSERT_EQ(lstat(privateFile.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, owner->uid);
   }
   ExpectUntouched();
 }

@@ -278,11 +278,18 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
     std::string as;                        // whose rights the refused run would have had
     std::string fault;                     // the file at fault and the reason
     std::string account;                   // the account the line suggests ("": none known)
+    std::vector<std::string> environment = {};  // beside the drives Q: and R:
   };
   const uid_t u = user->pw_uid;
   const gid_t ug = user->pw_gid;
   const auto line8 = [&](std::string path) { return [=](Board& b) { (*b.kudoCfg)[7] = path; }; };
   const auto none = [](Board&) {};
+  // The test's folder stands in a folder that anyone may write where that
+  // is /tmp.
+  struct stat temporary;
+  ASSERT_EQ(stat(fs::path(top.path()).parent_path().c_str(), &temporary), 0);
+  const std::string inTemporaryFolder =
+      (temporary.st_mode & 01002) == 01002 ? ", in a folder that may be written by anyone" : "";
   const std::string asRoot = "root";
   const std::string asUser = std::string(kTestUser) + ", the board's owner";
   const Attack attacks[] = {
@@ -335,6 +342,23 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
          fs::create_directory_symlink(mine + "/bull", home + "/BULL");
        },
        asRoot, mine + " belongs to " + kTestUser, kTestUser},
+      {"root's link at KUDO.PRV to a folder of the account's", none,
+       [&] {
+         Own(mine, u, ug, 0755);
+         fs::create_symlink(mine + "/KUDO.PRV", home + "/DATA/KUDO.PRV");
+       },
+       asRoot, mine + " belongs to " + kTestUser, kTestUser},
+      {"root's link at the board's lock file to a folder of the account's", none,
+       [&] {
+         Own(mine, u, ug, 0755);
+         fs::create_symlink(mine + "/KUDO.LCK", home + "/DATA/KUDO.LCK");
+       },
+       asRoot, mine + " belongs to " + kTestUser, kTestUser},
+      // The drive's text leads to the home through the account's folder,
+      // which could put another folder at that name during the run.
+      {"a bulletin on a drive that is the home, named through a folder of the account's",
+       line8("H:\\BULL\\KUDO.BUL"), [&] { Own(top.path(), u, ug, 0755); }, asRoot,
+       top.path() + " belongs to " + kTestUser + inTemporaryFolder, kTestUser, {"KUDO_DRIVE_H=" + home}},
       // (The run reads the field upper-cased, and matches it ignoring case.)
       {"a data folder above the home, in a folder of the account's",
        [&](Board& b) { b.dataPathField = "..\\outside\\mine"; }, [&] { Own(mine, u, ug, 0755); }, asRoot,
@@ -348,6 +372,14 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
        },
        asRoot, outside + "/sticky/mine belongs to " + kTestUser + ", in a folder that may be written by anyone",
        kTestUser},
+      // Anyone may there add "BULL", which the run would take before "bull".
+      {"a bulletin folder named in another case in a sticky folder anyone may write",
+       line8(outside + "/sticky/BULL/KUDO.BUL"),
+       [&] {
+         fs::create_directories(outside + "/sticky/bull");
+         Own(outside + "/sticky", 0, 0, 01777);
+       },
+       asRoot, outside + "/sticky/BULL is there only as bull, in a folder that may be written by anyone", ""},
       // (Its name clears the screen: the line shows it escaped.)
       {"a bulletin folder that is missing where anyone may make it", line8(absent + "/KUDO.BUL"), [] {}, asRoot,
        top.path() + "-absent^[[2J does not exist, and its folder " + fs::path(top.path()).parent_path().string() +
@@ -412,7 +444,9 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
     attack.plant();
     const auto before = SnapshotTree(top.path());
 
-    const ProgramResult run = RunProgram({kudo}, home, {"TZ=UTC", "KUDO_DRIVE_Q=" + mine, "KUDO_DRIVE_R=" + mine + "/drive"});
+    std::vector<std::string> environment = {"TZ=UTC", "KUDO_DRIVE_Q=" + mine, "KUDO_DRIVE_R=" + mine + "/drive"};
+    environment.insert(environment.end(), attack.environment.begin(), attack.environment.end());
+    const ProgramResult run = RunProgram({kudo}, home, environment);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     const std::string account = attack.account.empty() ? "ACCOUNT" : attack.account;
     const std::string crontab = attack.account.empty() ? "that account's" : attack.account + "'s";
@@ -429,6 +463,7 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
     EXPECT_TRUE(SnapshotTree(top.path()) == before) << "the run changed a file or folder";
     EXPECT_FALSE(fs::exists(absent));
     ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+    Own(top.path(), 0, 0, 0755);
   }
 }
 
