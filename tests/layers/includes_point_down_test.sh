@@ -1,0 +1,41 @@
+#!/bin/bash
+# Every include of the program's sources points down the layers that
+# doc/design.md draws: the platform's rooms use the platform's root (and the
+# file layer the process room), the kernel the platform, the stages the
+# kernel, the platform, each other and the part of the kernel still in
+# src/run/; only src/run/ and main.cpp use the top of the program.
+# Usage: includes_point_down_test.sh SOURCE_DIR
+set -u
+src=$1/src
+kernel_in_run='run/(errors|run_state|run_log|spinner|error_cause|error_report|run_options)\.h'
+platform_root='platform/[a-z0-9_]+\.h'
+
+allowed() {  # folder of the including file, included path
+  local from=$1 to=$2
+  case $from in
+    platform) [[ $to =~ ^$platform_root$ || ( ${3:-} == env.h && $to =~ ^platform/ ) ]] ;;
+    platform/process) [[ $to =~ ^($platform_root|platform/process/.*)$ ]] ;;
+    platform/screen) [[ $to =~ ^($platform_root|platform/screen/.*)$ ]] ;;
+    platform/files) [[ $to =~ ^($platform_root|platform/(files|process)/.*)$ ]] ;;
+    kernel) [[ $to =~ ^(kernel|platform)/ ]] ;;
+    config | calendar | scoring | standings)
+      [[ $to =~ ^(kernel|platform|config|calendar|scoring|standings)/ || $to =~ ^$kernel_in_run$ ]] ;;
+    run) [[ $to =~ ^(run|kernel|platform|config|calendar|scoring|standings)/ ]] ;;
+    *) return 1 ;;
+  esac
+}
+
+failures=0
+while IFS= read -r file; do
+  relative=${file#"$src"/}
+  [[ $relative == main.cpp ]] && continue
+  from=$(dirname "$relative")
+  while IFS= read -r to; do
+    if ! allowed "$from" "$to" "$(basename "$file")"; then
+      echo "FAIL: src/$relative includes $to, which is not below it" >&2
+      failures=$((failures + 1))
+    fi
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -name '*.h' -o -name '*.cpp' -o -name '*.in' | sort)
+[ "$failures" -eq 0 ] && echo "PASS: every include points down"
+[ "$failures" -eq 0 ]
