@@ -18,26 +18,13 @@ class RenamingReplacement final : public ScratchReplacement<File> {
         temporaryName_(std::move(temporaryName)) {}
   ~RenamingReplacement() override { Close(); }
 
-  int Commit() override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    int rc = scratch_->Sync();
-    const int closed = scratch_->Close();
-    scratch_.reset();
-    if (rc == kNoError) rc = closed;
-    if (rc == kNoError) rc = files_.Rename(temporaryName_, name_);
-    if (rc != kNoError) files_.Remove(temporaryName_);
-    return rc;
-  }
-
-  int Close() override {
-    if (!scratch_) return kNoError;
-    const int rc = scratch_->Close();
-    scratch_.reset();
-    files_.Remove(temporaryName_);
-    return rc;
-  }
-
  private:
+  int RenameOverTheFile() override {
+    scratch_.reset();
+    return files_.Rename(temporaryName_, name_);
+  }
+  void RemoveScratch() override { files_.Remove(temporaryName_); }
+
   FileSystem& files_;
   std::string name_;
   std::string temporaryName_;

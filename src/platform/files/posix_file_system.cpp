@@ -178,40 +178,23 @@ class TemporaryReplacement final : public ScratchReplacement<PosixFile> {
         record_(record) {}
   ~TemporaryReplacement() override { Close(); }
 
-  int Commit() override {
-    if (!scratch_) return kBadFileNameOrNumber;
-    int rc = scratch_->Sync();
-    const int closed = scratch_->Close();
-    if (rc == kNoError) rc = closed;
-    if (rc == kNoError) {
-      if (renameat(folder_.get(), scratchEntry_.c_str(), folder_.get(), targetEntry_.c_str()) != 0) {
-        rc = Record(record_, ErrorNumberFromOs(errno), "rename", name_, targetPath_, errno,
-                    "renaming " + scratch_->hostPath() + " over it");
-      } else {
-        scratch_.reset();
-        if (const int error = SyncFolder(folder_.get()); error != 0) {
-          return Record(record_, ErrorNumberFromOs(error), "sync", name_, targetPath_, error,
-                        "syncing its folder " + folder_.path);
-        }
-        return kNoError;
-      }
-    }
-    Discard();
-    return rc;
-  }
-
-  int Close() override {
-    if (!scratch_) return kNoError;
-    const int rc = scratch_->Close();
-    Discard();
-    return rc;
-  }
 
  private:
-  void Discard() {
-    unlinkat(folder_.get(), scratchEntry_.c_str(), 0);
-    scratch_.reset();
+  int RenameOverTheFile() override {
+    if (renameat(folder_.get(), scratchEntry_.c_str(), folder_.get(), targetEntry_.c_str()) != 0) {
+      return Record(record_, ErrorNumberFromOs(errno), "rename", name_, targetPath_, errno,
+                    "renaming " + scratch_->hostPath() + " over it");
+    }
+    return kNoError;
   }
+  int Settle() override {
+    if (const int error = SyncFolder(folder_.get()); error != 0) {
+      return Record(record_, ErrorNumberFromOs(error), "sync", name_, targetPath_, error,
+                    "syncing its folder " + folder_.path);
+    }
+    return kNoError;
+  }
+  void RemoveScratch() override { unlinkat(folder_.get(), scratchEntry_.c_str(), 0); }
 
   HeldFolder folder_;
   std::string scratchEntry_;

@@ -10,10 +10,12 @@
 
 namespace kudo {
 
-// The part of a Replacement that is written to a scratch file: reads,
-// writes, the length and syncs go to the scratch file as they stand, and
-// fail with error 52 once it is gone. A subclass puts the scratch file in
-// place on Commit, discards it on Close, and resets `scratch_` in both.
+// A Replacement written to a scratch file: reads, writes, the length and
+// syncs go to the scratch file as they stand, and fail with error 52 once
+// it is gone. Commit syncs and closes the scratch file, then has the
+// subclass rename it over the file and settle the rename on disk; where
+// any step before the rename's success fails, the scratch file is removed.
+// Close discards it the same way. A subclass's destructor calls Close.
 template <class Scratch>
 class ScratchReplacement : public Replacement {
  public:
@@ -38,9 +40,41 @@ class ScratchReplacement : public Replacement {
     if (!scratch_) return kBadFileNameOrNumber;
     return scratch_->Sync();
   }
+  int Commit() final {
+    if (!scratch_) return kBadFileNameOrNumber;
+    int rc = scratch_->Sync();
+    const int closed = scratch_->Close();
+    if (rc == kNoError) rc = closed;
+    if (rc == kNoError) rc = RenameOverTheFile();
+    if (rc != kNoError) {
+      Discard();
+      return rc;
+    }
+    scratch_.reset();
+    return Settle();
+  }
+  int Close() final {
+    if (!scratch_) return kNoError;
+    const int rc = scratch_->Close();
+    Discard();
+    return rc;
+  }
 
  protected:
+  // Renames the closed scratch file over the file (`scratch_` still held).
+  virtual int RenameOverTheFile() = 0;
+  // What makes a done rename last; the rename is not undone when it fails.
+  virtual int Settle() { return kNoError; }
+  // Removes the scratch file.
+  virtual void RemoveScratch() = 0;
+
   std::unique_ptr<Scratch> scratch_;
+
+ private:
+  void Discard() {
+    RemoveScratch();
+    scratch_.reset();
+  }
 };
 
 }  // namespace kudo
