@@ -7,6 +7,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/error_numbers.h"
 #include "platform/files/host_path.h"
+#include "platform/files/in_place_replacement.h"
 #include "platform/files/os_error.h"
 
 namespace kudo {
@@ -146,52 +147,21 @@ class OverlayFile final : public File {
 // with several names or one in a folder that takes no scratch file: each
 // write changes the file, and Commit cuts it to the end of what was
 // written and syncs it.
-class InPlaceReplacement final : public Replacement {
+class InPlaceReplacement final : public WrittenInPlace<File> {
  public:
   InPlaceReplacement(std::unique_ptr<File> file, std::shared_ptr<Node> node)
-      : file_(std::move(file)), node_(std::move(node)) {}
-
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    *got = 0;
-    if (!file_) return kBadFileNameOrNumber;
-    if (offset >= end_) return file_->ReadAt(offset, buf, 0, got);
-    return file_->ReadAt(offset, buf, static_cast<std::size_t>(std::min<std::int64_t>(n, end_ - offset)), got);
-  }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (!file_) return kBadFileNameOrNumber;
-    const int rc = file_->WriteAt(offset, data, n);
-    if (rc == kNoError) end_ = std::max(end_, offset + static_cast<std::int64_t>(n));
-    return rc;
-  }
-  int Length(std::int64_t* length) override {
-    if (!file_) return kBadFileNameOrNumber;
-    *length = end_;
-    return kNoError;
-  }
-  int Sync() override { return file_ ? file_->Sync() : kBadFileNameOrNumber; }
-  int Commit() override {
-    if (!file_) return kBadFileNameOrNumber;
-    if (node_->bytes.size() > static_cast<std::size_t>(end_)) {
-      node_->bytes.resize(static_cast<std::size_t>(end_));
-      node_->written = true;
-    }
-    const int rc = file_->Sync();
-    const int closed = file_->Close();
-    file_.reset();
-    return rc != kNoError ? rc : closed;
-  }
-  int Close() override {
-    if (!file_) return kNoError;
-    const int rc = file_->Close();
-    file_.reset();
-    return rc;
-  }
-  bool WritesInPlace() const override { return true; }
+      : WrittenInPlace(std::move(file)), node_(std::move(node)) {}
 
  private:
-  std::unique_ptr<File> file_;
+  int CutTo(std::int64_t end) override {
+    if (node_->bytes.size() > static_cast<std::size_t>(end)) {
+      node_->bytes.resize(static_cast<std::size_t>(end));
+      node_->written = true;
+    }
+    return kNoError;
+  }
+
   std::shared_ptr<Node> node_;
-  std::int64_t end_ = 0;
 };
 
 // A base file opened read-only through the overlay.

@@ -18,6 +18,7 @@
 #include "platform/files/folder_sync.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/host_path.h"
+#include "platform/files/in_place_replacement.h"
 #include "platform/files/os_error.h"
 #include "platform/files/scratch_replacement.h"
 
@@ -209,52 +210,15 @@ class TemporaryReplacement final : public ScratchReplacement<PosixFile> {
 // device. Commit cuts a regular file to the end of what was written and
 // syncs it; until then, and after a crash, the file holds new bytes over
 // old ones.
-class InPlaceReplacement final : public Replacement {
+class InPlaceReplacement final : public WrittenInPlace<PosixFile> {
  public:
   InPlaceReplacement(std::unique_ptr<PosixFile> file, bool regular)
-      : file_(std::move(file)), regular_(regular) {}
-
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    *got = 0;
-    if (!file_) return kBadFileNameOrNumber;
-    if (offset >= end_) return file_->ReadAt(offset, buf, 0, got);
-    return file_->ReadAt(offset, buf, std::min<std::int64_t>(n, end_ - offset), got);
-  }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (!file_) return kBadFileNameOrNumber;
-    const int rc = file_->WriteAt(offset, data, n);
-    if (rc == kNoError) end_ = std::max(end_, offset + static_cast<std::int64_t>(n));
-    return rc;
-  }
-  int Length(std::int64_t* length) override {
-    if (!file_) return kBadFileNameOrNumber;
-    *length = end_;
-    return kNoError;
-  }
-  int Sync() override {
-    if (!file_) return kBadFileNameOrNumber;
-    return file_->Sync();
-  }
-  int Commit() override {
-    if (!file_) return kBadFileNameOrNumber;
-    int rc = regular_ ? file_->Truncate(end_) : kNoError;
-    if (rc == kNoError) rc = file_->Sync();
-    const int closed = file_->Close();
-    file_.reset();
-    return rc != kNoError ? rc : closed;
-  }
-  int Close() override {
-    if (!file_) return kNoError;
-    const int rc = file_->Close();
-    file_.reset();
-    return rc;
-  }
-  bool WritesInPlace() const override { return true; }
+      : WrittenInPlace(std::move(file)), regular_(regular) {}
 
  private:
-  std::unique_ptr<PosixFile> file_;
+  int CutTo(std::int64_t end) override { return regular_ ? file_->Truncate(end) : kNoError; }
+
   bool regular_;
-  std::int64_t end_ = 0;
 };
 
 bool InGroup(gid_t group) {
