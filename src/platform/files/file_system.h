@@ -11,6 +11,15 @@ namespace kudo {
 // Every operation returns the program's error number (see error_numbers.h),
 // or 0 on success. Operating-system errors are mapped in one place
 // (os_error.h).
+//
+// Which operations are atomic, that is, leave after a failure or a crash
+// either all of their change or none of it (each says so below):
+//   atomic      Remove, Rename, and Replacement::Commit of a replacement
+//               that does not write in place (WritesInPlace() false)
+//   not atomic  WriteAt, an open that creates or empties a file, and every
+//               write and the Commit of a replacement that writes in place
+// A caller that must change several files as one unit (the day's outputs,
+// standings/day_outputs.h) builds that from these primitives itself.
 
 // An open file. Positions are byte offsets from the start of the file.
 class File {
@@ -19,7 +28,8 @@ class File {
   // Reads up to n bytes at offset into buf; *got is the number read, which
   // is short only where the file ends.
   virtual int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) = 0;
-  // Writes n bytes at offset, all of them or an error.
+  // Writes n bytes at offset, all of them or an error. Not atomic: after
+  // a failure or a crash any part of them may be in the file.
   virtual int WriteAt(std::int64_t offset, const void* data, std::size_t n) = 0;
   // The current length of the file.
   virtual int Length(std::int64_t* length) = 0;
@@ -30,23 +40,26 @@ class File {
   virtual int Close() = 0;
 };
 
-// A whole new content for a file, written apart from it and put in its
-// place by Commit. Until then the file keeps its old bytes; closing (or
-// destroying) a replacement that was not committed discards what was
-// written.
+// A whole new content for a file, put in its place by Commit, in one of two
+// ways that WritesInPlace tells apart:
+// - written apart from the file, in a scratch file (WritesInPlace false):
+//   until Commit the file keeps its old bytes, and closing (or destroying)
+//   a replacement that was not committed discards what was written;
+// - written straight into the file (WritesInPlace true): each write
+//   changes the file, and neither a close nor a failed Commit gives the
+//   old bytes back.
 class Replacement : public File {
  public:
   // Makes the bytes written so far the file's whole content, on stable
-  // storage with its name, and closes the replacement: after a crash the
-  // file holds either its old bytes or all of the new ones. On failure the
-  // replacement is closed as well and the file keeps its old bytes (unless
-  // the file system had to write in place; see FileSystem::Replace).
-  // Called at most once.
+  // storage with its name, and closes the replacement; closed on failure
+  // too. Atomic only for a scratch file: after a failure or a crash the
+  // file holds either its old bytes or all of the new ones. Written in
+  // place, it holds anything between. Called at most once.
   virtual int Commit() = 0;
   // True when the bytes go straight into the file (a file with several
-  // names, a device, a folder where no scratch file may be made): the file
-  // changes with each write, so a caller that wants the old bytes kept
-  // until its last step writes nothing here before it.
+  // names, a device, a folder where no scratch file may be made), so that
+  // nothing of this replacement is atomic: a caller that wants the old
+  // bytes kept until its last step writes nothing here before it.
   virtual bool WritesInPlace() const { return false; }
 };
 
@@ -84,9 +97,13 @@ struct FileFailure {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Opens `name` as `mode` says. Not atomic where it creates or empties
+  // the file: a crash may leave the new entry, or the emptied file.
   virtual int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  // Removes the entry `name`. Atomic: the entry is there or gone.
   virtual int Remove(std::string_view name) = 0;
   // Replaces `to` with `from` in one step (both in the same folder).
+  // Atomic: `to` names the old file or the new one, never neither.
   virtual int Rename(std::string_view from, std::string_view to) = 0;
 
   // Starts a whole new content for the file `name` (existing or not).
@@ -94,7 +111,8 @@ class FileSystem {
   // implementation may write first and rename into place on Commit. This
   // default does exactly that through Open, Rename and Remove; a file
   // system may keep the old file's mode, owner and links, or write in place
-  // where a scratch file cannot be made.
+  // where a scratch file cannot be made. Which one it did, the replacement
+  // says (WritesInPlace): only the scratch file's Commit is atomic.
   virtual int Replace(std::string_view name, std::string_view temporaryName,
                       std::unique_ptr<Replacement>* file);
 
