@@ -36,7 +36,7 @@ bool NamedLike(std::string_view path, std::string_view name) {
 
 // A host path as the sysop knows it: relative to the home directory when
 // inside it, else absolute.
-std::string Shown(const std::string& home, const std::string& path) {
+std::string HomeRelative(const std::string& home, const std::string& path) {
   if (HostPathWithin(home, path) && path.size() > home.size()) {
     return path.substr(home == "/" ? 1 : home.size() + 1);
   }
@@ -45,7 +45,7 @@ std::string Shown(const std::string& home, const std::string& path) {
 
 // Where a written file is saved below DIR.
 std::string SavedPath(const std::string& dir, const std::string& home, const std::string& path) {
-  const std::string shown = Shown(home, path);
+  const std::string shown = HomeRelative(home, path);
   return dir + (shown[0] == '/' ? "" : "/") + shown;
 }
 
@@ -237,7 +237,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   preview += TotalsTable(env.files, overlay);
   preview += LogSection(env.files, overlay);
   for (const std::string& path : overlay.DeletedFiles()) {
-    preview += "Would delete " + HostTextForSysop(Shown(home, path)) + "\n";
+    preview += "Would delete " + HostTextForSysop(HomeRelative(home, path)) + "\n";
   }
 
   // The folders the run used: DIR must be none of them, and no file may be
@@ -267,7 +267,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
       if (SaveFileBelow(saveFolder, target.substr(dir.size()), file.bytes, &why) != 0) {
         failure = "kudo: cannot save " + HostTextForSysop(target) + ": " + HostTextForSysop(why) + "\n";
       } else {
-        saved.push_back(Shown(home, file.hostPath));
+        saved.push_back(HomeRelative(home, file.hostPath));
       }
     }
   }

@@ -41,6 +41,11 @@ class SaveFolderRunTest : public ::testing::Test {
     kudo = KudoBinary();
     if (kudo.empty()) GTEST_SKIP() << "KUDO_BINARY is not set (CTest sets it)";
     ASSERT_EQ(chmod(top.path().c_str(), 0755), 0);
+    // The test user runs a copy it can reach: the build folder may be
+    // closed to it.
+    fs::copy_file(kudo, top.File("kudo"));
+    kudo = top.File("kudo");
+    ASSERT_EQ(chmod(kudo.c_str(), 0755), 0);
     // A board that is root's alone, so a root run stays root.
     fs::create_directories(home + "/BULL");
     Board board;
