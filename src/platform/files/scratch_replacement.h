@@ -65,15 +65,15 @@ class ScratchReplacement : public Replacement {
   virtual int RenameOverTheFile() = 0;
   // What makes a done rename last; the rename is not undone when it fails.
   virtual int Settle() { return kNoError; }
-  // Removes the scratch file.
+  // Removes the scratch file (closed, `scratch_` already let go).
   virtual void RemoveScratch() = 0;
 
   std::unique_ptr<Scratch> scratch_;
 
  private:
   void Discard() {
-    RemoveScratch();
     scratch_.reset();
+    RemoveScratch();
   }
 };
 
