@@ -33,6 +33,14 @@ std::string FindProgram(const std::string& name) {
   return "";
 }
 
+int KudoLines(const std::string& text) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find("kudo:", at)) != std::string::npos; ++at) {
+    if (at == 0 || text[at - 1] == '\n') ++n;
+  }
+  return n;
+}
+
 std::string KudoBinary() {
   const char* kudo = std::getenv("KUDO_BINARY");
   if (kudo == nullptr || *kudo == '\0') return "";

@@ -39,6 +39,9 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
   return RunProgram(argv, folder, ProgramOptions{environment});
 }
 
+// How many lines of `text` (a program's standard error) start with "kudo:".
+int KudoLines(const std::string& text);
+
 // The environment changes for kudo run with a clock preloaded into it
 // (faketime, or the fixed-clock library): the time zone UTC, and
 // AddressSanitizer told not to mind a library loaded ahead of it, as a

@@ -19,14 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int KudoLines(const std::string& text) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find("kudo:", at)) != std::string::npos; ++at) {
-    if (at == 0 || text[at - 1] == '\n') ++n;
-  }
-  return n;
-}
-
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;

@@ -20,15 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lines of `text` that start with "kudo:".
-int KudoLines(const std::string& text) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find("kudo:", at)) != std::string::npos; ++at) {
-    if (at == 0 || text[at - 1] == '\n') ++n;
-  }
-  return n;
-}
-
 class SpecialFileRunTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -20,6 +20,7 @@
 #include "platform/error_numbers.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/posix_file_system.h"
+#include "support/entry_swapper.h"
 #include "support/test_env.h"
 
 namespace kudo {
@@ -27,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadHostFile;
+using test::EntrySwapper;
 using test::TempDir;
 using test::WriteHostFile;
 
@@ -35,34 +37,9 @@ using test::WriteHostFile;
 constexpr uid_t kAttacker = 43210;
 constexpr const char* kPrecious = "root's own";
 
-// A child process that exchanges two entries again and again, until it has
-// done `rounds` of them or `cap` has passed, then ends by itself.
-class Swapper {
- public:
-  Swapper(const std::string& a, const std::string& b, long rounds = 2000000,
-          std::chrono::seconds cap = std::chrono::seconds(20)) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      const auto end = std::chrono::steady_clock::now() + cap;
-      for (long i = 0; i < rounds && (i % 1024 != 0 || std::chrono::steady_clock::now() < end); ++i) {
-        renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-      }
-      _exit(0);
-    }
-  }
-  ~Swapper() { Stop(); }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
+// A swapping child's bounds: it ends by itself after these.
+constexpr long kSwapRounds = 2000000;
+constexpr std::chrono::seconds kSwapCap{20};
 
 void Link(const std::string& target, const std::string& at, uid_t owner) {
   fs::create_symlink(target, at);
@@ -81,7 +58,7 @@ class SwapRaceTest : public ::testing::Test {
   // Runs `attempt` many times while `swapper` runs; each returns the
   // outcome it saw ("" for success), and only `allowed` outcomes may occur.
   // Afterwards the victim is byte for byte as it was.
-  void Race(Swapper& swapper, const std::function<std::string()>& attempt,
+  void Race(EntrySwapper& swapper, const std::function<std::string()>& attempt,
             const std::vector<std::string>& allowedFailures) {
     ASSERT_TRUE(swapper.started());
     std::map<std::string, int> seen;
@@ -120,7 +97,7 @@ TEST_F(SwapRaceTest, ALinksOwnerAndTextComeFromOneLook) {
   Link(dir.File("outside/shown"), dir.File("board/BULL/KUDO.BUL"), 0);
   Link(victim, dir.File("board/BULL/PLANTED"), kAttacker);
   auto files = MakePosixFileSystem(dir.File("board"), DriveMap{});
-  Swapper swapper(dir.File("board/BULL/KUDO.BUL"), dir.File("board/BULL/PLANTED"));
+  EntrySwapper swapper(dir.File("board/BULL/KUDO.BUL"), dir.File("board/BULL/PLANTED"), kSwapRounds, kSwapCap);
   Race(swapper, [&] {
     std::unique_ptr<File> file;
     const int rc = files->Open("BULL\\KUDO.BUL", OpenMode::kOutput, &file);
@@ -161,7 +138,7 @@ TEST_F(SwapRaceTest, AFileSwappedForALinkBetweenTheLookAndTheOpenIsRefused) {
     WriteHostFile(dir.File("board/BULL/KUDO.BUL"), "old standings");
     Link(victim, dir.File("board/BULL/PLANTED"), kAttacker);
     auto files = MakePosixFileSystem(dir.File("board"), DriveMap{});
-    Swapper swapper(dir.File("board/BULL/KUDO.BUL"), dir.File("board/BULL/PLANTED"));
+    EntrySwapper swapper(dir.File("board/BULL/KUDO.BUL"), dir.File("board/BULL/PLANTED"), kSwapRounds, kSwapCap);
     Race(swapper, [&] { return Outcome(attempt(*files), *files); },
          {"refused to follow the symbolic link", "became a symbolic link as it was opened",
           // The rename of a replacement may meet the link in its place.
@@ -177,7 +154,7 @@ TEST_F(SwapRaceTest, AFolderSwappedForALinkIsNeverEnteredThroughIt) {
   WriteHostFile(dir.File("outside/roots/KUDO.BUL"), kPrecious);
   Link(dir.File("outside/roots"), dir.File("board/PLANTED"), kAttacker);
   auto files = MakePosixFileSystem(dir.File("board"), DriveMap{});
-  Swapper swapper(dir.File("board/BULL"), dir.File("board/PLANTED"));
+  EntrySwapper swapper(dir.File("board/BULL"), dir.File("board/PLANTED"), kSwapRounds, kSwapCap);
   Race(swapper, [&] {
     std::unique_ptr<File> file;
     const int rc = files->Open("BULL\\KUDO.BUL", OpenMode::kOutput, &file);
@@ -202,7 +179,7 @@ TEST_F(SwapRaceTest, ADriveFolderIsWalkedAtEveryUse) {
   ASSERT_EQ(renameat2(AT_FDCWD, dir.File("drive/d").c_str(), AT_FDCWD, dir.File("drive/planted").c_str(),
                       RENAME_EXCHANGE), 0);
   auto files = MakePosixFileSystem(dir.File("board"), drives);
-  Swapper swapper(dir.File("drive/d"), dir.File("drive/planted"));
+  EntrySwapper swapper(dir.File("drive/d"), dir.File("drive/planted"), kSwapRounds, kSwapCap);
   Race(swapper, [&] {
     std::unique_ptr<File> file;
     const int rc = files->Open("D:\\KUDO.BUL", OpenMode::kOutput, &file);
@@ -230,7 +207,7 @@ TEST_F(HomeSwapRaceTest, TheHomeIsTheFolderHeldAtTheStart) {
   WriteHostFile(dir.File("board/KUDO.CFG"), "the board's");
   WriteHostFile(dir.File("other/KUDO.CFG"), "another's");
   auto files = MakePosixFileSystem(dir.File("board"), DriveMap{});
-  Swapper swapper(dir.File("board"), dir.File("other"));
+  EntrySwapper swapper(dir.File("board"), dir.File("other"), kSwapRounds, kSwapCap);
   int read = 0;
   Race(swapper, [&] {
     std::unique_ptr<File> file;

@@ -21,6 +21,7 @@
 #include "support/board_fixture.h"
 #include "support/child_process.h"
 #include "support/test_accounts.h"
+#include "support/entry_swapper.h"
 #include "support/test_env.h"
 
 namespace kudo::test {
@@ -31,44 +32,9 @@ namespace fs = std::filesystem;
 constexpr const char* kPrecious = "a root-owned file outside the board";
 constexpr int kRuns = 25;
 
-int KudoLines(const std::string& text) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find("kudo:", at)) != std::string::npos; ++at) {
-    if (at == 0 || text[at - 1] == '\n') ++n;
-  }
-  return n;
-}
-
-// A child process that exchanges two entries in a loop, for at most
-// `rounds` exchanges or `cap`, then ends by itself; with the rights of
-// `as` where given.
-class Swapper {
- public:
-  Swapper(const std::string& a, const std::string& b, long rounds = 5000000,
-          std::chrono::seconds cap = std::chrono::seconds(60), const Account* as = nullptr) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (as != nullptr && (setgroups(as->groups.size(), as->groups.data()) != 0 ||
-                            setresgid(as->gid, as->gid, as->gid) != 0 || setresuid(as->uid, as->uid, as->uid) != 0)) {
-        _exit(1);
-      }
-      const auto end = std::chrono::steady_clock::now() + cap;
-      for (long i = 0; i < rounds && (i % 1024 != 0 || std::chrono::steady_clock::now() < end); ++i) {
-        renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-      }
-      _exit(0);
-    }
-  }
-  ~Swapper() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+// A swapping child's bounds: it ends by itself after these.
+constexpr long kSwapRounds = 5000000;
+constexpr std::chrono::seconds kSwapCap{60};
 
 class RootAttackRunTest : public ::testing::Test {
  protected:
@@ -179,7 +145,7 @@ TEST_F(RootAttackRunTest, ALinkSwappedInALoopNeverLeadsRootToTheVictim) {
   WriteHostFile(top.File("shown/KUDO.BUL"), "old standings");
   fs::create_symlink(top.File("shown/KUDO.BUL"), home + "/BULL/KUDO.BUL");
   PlantLink(victim, home + "/BULL/PLANTED");
-  Swapper swapper(home + "/BULL/KUDO.BUL", home + "/BULL/PLANTED");
+  EntrySwapper swapper(home + "/BULL/KUDO.BUL", home + "/BULL/PLANTED", kSwapRounds, kSwapCap);
   for (int i = 0; i < kRuns; ++i) {
     const ProgramResult run = RunKudo(home);
     EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
@@ -194,7 +160,7 @@ TEST_F(RootAttackRunTest, AHomeSwappedInALoopNeverLeadsRootElsewhere) {
   WriteBoardAt(parent + "/board");
   WriteBoardAt(parent + "/other", victim, rootOnly + "/failed");
   GiveTree(parent);
-  Swapper swapper(parent + "/board", parent + "/other");
+  EntrySwapper swapper(parent + "/board", parent + "/other", kSwapRounds, kSwapCap);
   for (int i = 0; i < kRuns; ++i) {
     const ProgramResult run = RunKudo(parent + "/board");
     EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 127) << run.out << run.err;
@@ -210,7 +176,7 @@ TEST_F(RootAttackRunTest, ADriveFolderSwappedInALoopNeverLeadsRootElsewhere) {
   fs::create_directories(drives + "/d");
   Give(drives);
   PlantLink(rootOnly, drives + "/planted");
-  Swapper swapper(drives + "/d", drives + "/planted");
+  EntrySwapper swapper(drives + "/d", drives + "/planted", kSwapRounds, kSwapCap);
   for (int i = 0; i < kRuns; ++i) {
     const ProgramResult run = RunKudo(home, {"KUDO_DRIVE_D=" + drives + "/d"});
     EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
@@ -284,7 +250,7 @@ TEST_F(RootAttackRunTest, AnotherAccountsLinkSwappedInTheDataFolderNeverLeadsThe
     fs::create_symlink(privateFile, planted);
     ASSERT_EQ(lchown(planted.c_str(), second->uid, second->gid), 0);
     {
-      Swapper swapper(home + "/DATA/" + name, planted, 5000000, std::chrono::seconds(60), &*second);
+      EntrySwapper swapper(home + "/DATA/" + name, planted, kSwapRounds, kSwapCap, &*second);
       for (int i = 0; i < kRuns; ++i) {
         const ProgramResult run = RunKudo(home, {}, i % 2 == 0 ? "--rescore" : "");
         EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
