@@ -221,7 +221,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
     }
   }
 
-  OverlayFileSystem overlay(env.files, setup.access);
+  OverlayFileSystem overlay(env.files);
   Env dry{env.console, env.clock, overlay, env.errors};
   RunOptions dryOptions = options;
   dryOptions.dryRun = true;
