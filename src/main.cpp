@@ -14,7 +14,6 @@
 #include "platform/files/os_error.h"
 #include "platform/process/error_output.h"
 #include "platform/files/posix_file_system.h"
-#include "platform/files/posix_write_access.h"
 #include "platform/unique_fd.h"
 #include "platform/process/privileges.h"
 #include "platform/process/process_start.h"
@@ -81,8 +80,7 @@ int main(int argc, char** argv) {
   auto errors = kudo::NamingTheAccount(kudo::MakeStandardErrorOutput(), rights.asWhom);
   kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {
-    const kudo::DryRunSetup setup{home.path, line.dryRunFolder,
-                                  kudo::PosixWriteAccess()};
+    const kudo::DryRunSetup setup{home.path, line.dryRunFolder};
     return kudo::DryRun(env, options, setup,
                         {[](std::string_view t) { kudo::WriteAll(STDOUT_FILENO, t); },
                          [](std::string_view t) { kudo::WriteAll(STDERR_FILENO, t); }});

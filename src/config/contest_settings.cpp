@@ -109,6 +109,7 @@ void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead) {
   WriteLog(state, " - KUDO Bulletin          = " + s.bulletinFile);
 
   s.failedRatioInfoFile = next();
+  state.outputNamesRead = true;
   WriteLog(state, " - Failed Ratio Info File = " + s.failedRatioInfoFile);
 
   s.configDisplayed = FirstLetter(next()) == 'Y' ? -1 : 0;

@@ -27,13 +27,6 @@ constexpr std::string_view kScoreFileName = "KUDO.DAT";
 constexpr std::string_view kUserFileName = "USERFILE.DAT";
 constexpr std::size_t kUserNameWidth = 40;
 
-// True when the last component of a host path or DOS name is `name`,
-// ignoring ASCII case.
-bool NamedLike(std::string_view path, std::string_view name) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return EqualIgnoringCase(cut == std::string_view::npos ? path : path.substr(cut + 1), name);
-}
-
 // A host path as the sysop knows it: relative to the home directory when
 // inside it, else absolute.
 std::string HomeRelative(const std::string& home, const std::string& path) {
@@ -79,8 +72,15 @@ std::string LogSection(FileSystem& base, OverlayFileSystem& overlay) {
   return "KUDO.LOG would be replaced by this run's log.\n\n";
 }
 
-// The bulletin and failed ratio info file names, lines 8 and 9 of KUDO.CFG.
-bool OutputNames(FileSystem& files, std::string* bulletin, std::string* failedRatio) {
+// The bulletin and failed ratio info file names: as the run read them, or,
+// where it stopped before, lines 8 and 9 of KUDO.CFG, for the preview to
+// say that neither would be written.
+bool OutputNames(FileSystem& files, const RunResult& run, std::string* bulletin, std::string* failedRatio) {
+  if (run.outputNamesRead) {
+    *bulletin = run.bulletinFile;
+    *failedRatio = run.failedRatioInfoFile;
+    return true;
+  }
   std::unique_ptr<File> file;
   if (files.Open("KUDO.CFG", OpenMode::kTextRead, &file) != 0) return false;
   if (ReadOutputFileNames(*file, bulletin, failedRatio) != 0) return false;
@@ -145,17 +145,16 @@ std::map<std::int32_t, Totals> TotalsOf(std::string_view bytes, std::int64_t use
   return totals;
 }
 
-// The table of every user whose totals would change, or why there is none.
-std::string TotalsTable(FileSystem& base, OverlayFileSystem& overlay) {
+// The table of every user whose totals would change, or why there is none:
+// the run's score file as the board holds it against what the run wrote.
+std::string TotalsTable(FileSystem& base, OverlayFileSystem& overlay, const RunResult& run) {
   const OverlayFileSystem::WrittenFile* scores = nullptr;
   const std::vector<OverlayFileSystem::WrittenFile> written = overlay.WrittenFiles();
-  std::string scoreName;
-  for (const auto& file : written) {
-    const auto name = overlay.NamesUsed().find(file.hostPath);
-    if (name != overlay.NamesUsed().end() && NamedLike(file.hostPath, kScoreFileName) &&
-        NamedLike(name->second, kScoreFileName)) {
-      scores = &file;
-      scoreName = name->second;
+  const std::string& scoreName = run.scoreFile;
+  std::string scorePath;
+  if (!scoreName.empty() && overlay.Resolve(scoreName, &scorePath) == 0) {
+    for (const auto& file : written) {
+      if (file.hostPath == scorePath) scores = &file;
     }
   }
   if (scores == nullptr) return "No totals would change: KUDO.DAT would not be written.\n";
@@ -221,20 +220,21 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
     }
   }
 
-  OverlayFileSystem overlay(env.files, setup.access);
+  OverlayFileSystem overlay(env.files);
   Env dry{env.console, env.clock, overlay, env.errors};
   RunOptions dryOptions = options;
   dryOptions.dryRun = true;
-  int status = Run(dry, dryOptions);
+  RunResult result;
+  int status = Run(dry, dryOptions, &result);
 
   std::string preview = "\nDry run: what this run would have written.\n\n";
   std::string bulletin;
   std::string failedRatio;
-  if (OutputNames(overlay, &bulletin, &failedRatio)) {
+  if (OutputNames(overlay, result, &bulletin, &failedRatio)) {
     preview += OutputSection(overlay, bulletin, "standings bulletin", true);
     preview += OutputSection(overlay, failedRatio, "failed ratio info file", false);
   }
-  preview += TotalsTable(env.files, overlay);
+  preview += TotalsTable(env.files, overlay, result);
   preview += LogSection(env.files, overlay);
   for (const std::string& path : overlay.DeletedFiles()) {
     preview += "Would delete " + HostTextForSysop(HomeRelative(home, path)) + "\n";

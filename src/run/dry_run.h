@@ -14,7 +14,6 @@ namespace kudo {
 struct DryRunSetup {
   std::string homeDirectory;  // the board's home directory (a host path)
   std::string saveFolder;     // DIR of --dry-run=DIR; empty: nothing is saved
-  WriteAccess access;         // what the host would refuse the run
 };
 
 // Where a dry run's own texts go, in UTF-8 lines: the preview after the
@@ -26,7 +25,8 @@ struct DryRunOutput {
 
 // Runs the day exactly as Run does over env.files, but with every change
 // held in an overlay (platform/overlay_file_system.h), so that nothing on
-// the host is written, created, emptied, removed or renamed. After the run
+// the host is written, created, emptied, removed or renamed; what the host
+// would refuse, env.files says (FileSystem::MayWrite). After the run
 // the preview shows the bulletin as a caller reads it (colour codes left
 // out), the failed ratio info file, every user whose totals would change,
 // the files that would be deleted, and that nothing was written.

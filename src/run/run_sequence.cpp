@@ -170,7 +170,7 @@ void RunStages(RunState& state) {
 
 }  // namespace
 
-int Run(Env& env, const RunOptions& options) {
+int Run(Env& env, const RunOptions& options, RunResult* result) {
   RunState state(env);
   state.options = options;
   env.console.HideCursor();
@@ -213,6 +213,12 @@ int Run(Env& env, const RunOptions& options) {
   }
   CloseAllChannels(state);
   env.console.Finish();
+  if (result != nullptr) {
+    result->outputNamesRead = state.outputNamesRead;
+    result->bulletinFile = state.settings.bulletinFile;
+    result->failedRatioInfoFile = state.settings.failedRatioInfoFile;
+    result->scoreFile = state.host.dataPath.empty() ? "" : state.host.dataPath + "KUDO.DAT";
+  }
   return status;
 }
 

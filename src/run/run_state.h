@@ -68,6 +68,7 @@ struct RunState {
   std::vector<GroupEntry> groups;        // entries 0..groupCount; 0 unused
   std::vector<DatabaseEntry> databases;  // entries 0..databaseCount; 0 unused
   ContestSettings settings;
+  bool outputNamesRead = false;  // the settings' bulletin and failed ratio info file are read
   std::int16_t finalStandings = 0;
 
   // Where the day's totals start from: KUDO.DAT, or, scoring a recorded

@@ -47,8 +47,8 @@ struct BoardImage {
       }
     }
   }
-  std::unique_ptr<test::MemoryFileSystem> Lay(const WriteAccess& access = {}) const {
-    auto memory = std::make_unique<test::MemoryFileSystem>("/board", access);
+  std::unique_ptr<test::MemoryFileSystem> Lay(const test::HostRights& rights = {}) const {
+    auto memory = std::make_unique<test::MemoryFileSystem>("/board", rights);
     for (const std::string& folder : folders) memory->MakeFolder(folder);
     for (const auto& [path, bytes] : files) memory->WriteFile(path, bytes);
     return memory;
@@ -75,7 +75,7 @@ struct Phase {
   std::string what;
   test::Board board;
   std::string today;
-  WriteAccess access;
+  test::HostRights rights;
 };
 
 // Each contest phase that writes, with its outputs renamed into place,
@@ -88,12 +88,10 @@ std::vector<Phase> Phases() {
   (*boards[1].kudoCfg)[5] = "06-14-1996";
   (*boards[2].kudoCfg)[6] = "06-14-1996";
   const char* days[] = {"running day", "first day", "final day"};
-  WriteAccess linked;
-  linked.inPlace = [](const std::string& path) {
-    return path == kScores || path == kBulletin || path == kFailed || path == kDayRecord;
-  };
-  WriteAccess closedFolder;
-  closedFolder.folder = [](const std::string& path) { return path == "/board/DATA" ? EACCES : 0; };
+  test::HostRights linked;
+  linked.inPlace = {kScores, kBulletin, kFailed, kDayRecord};
+  test::HostRights closedFolder;
+  closedFolder.closedFolders = {"/board/DATA"};
   std::vector<Phase> phases;
   for (int d = 0; d < 3; ++d) {
     // The record of the morning before, so that a run after a cut can
@@ -114,7 +112,7 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
     const BoardImage image(phase.board);
 
     // The run without a cut: how many operations it makes, what it leaves.
-    auto reference = image.Lay(phase.access);
+    auto reference = image.Lay(phase.rights);
     long operations = 0;
     reference->SetOperationHook([&] { ++operations; });
     ASSERT_EQ(RunOn(*reference, phase.today), 0);
@@ -143,7 +141,7 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
 
     for (long k = 1; k <= operations; ++k) {
       SCOPED_TRACE("power cut after operation " + std::to_string(k) + " of " + std::to_string(operations));
-      auto files = image.Lay(phase.access);
+      auto files = image.Lay(phase.rights);
       std::unique_ptr<test::MemoryFileSystem> survived;
       long count = 0;
       files->SetOperationHook([&] {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/files/posix_file_system.h"
-#include "platform/files/posix_write_access.h"
 #include "run/dry_run.h"
 #include "run/failure_recording_file_system.h"
 #include "run/run_sequence.h"
@@ -83,7 +82,7 @@ TEST(BoardTextForSysop, ControlBytesOfPathsAndLinksReachStandardErrorAndThePrevi
     Env env{screen, clock, *files, &errors};
     std::string preview, dryErrors;
     const std::string saved = scratch.File("saved");
-    ASSERT_EQ(DryRun(env, RunOptions{true, false}, {dir.path(), saved, PosixWriteAccess()},
+    ASSERT_EQ(DryRun(env, RunOptions{true, false}, {dir.path(), saved},
                      {[&](std::string_view t) { preview += t; }, [&](std::string_view t) { dryErrors += t; }}),
               c.status);
     EXPECT_EQ(dryErrors, "");

@@ -11,7 +11,6 @@
 #include "faults/board_run.h"
 #include "faults/sweep_board.h"
 #include "platform/error_numbers.h"
-#include "platform/files/posix_write_access.h"
 #include "run/dry_run.h"
 #include "run/failure_recording_file_system.h"
 #include "standings/day_record.h"
@@ -108,7 +107,7 @@ TEST(CatchUp, ScoresTheMissedDaysAsTheDailyRunsWould) {
       options.catchUp = true;
       test::TempDir saved;
       std::string preview;
-      EXPECT_EQ(DryRun(env, options, {caught.dir.path(), saved.File("dir"), PosixWriteAccess()},
+      EXPECT_EQ(DryRun(env, options, {caught.dir.path(), saved.File("dir")},
                        {[&](std::string_view t) { preview += t; }, [](std::string_view) {}}),
                 0);
       EXPECT_TRUE(Outputs(caught) == before);

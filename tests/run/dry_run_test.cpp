@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/files/posix_file_system.h"
-#include "platform/files/posix_write_access.h"
 #include "platform/screen/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
@@ -151,7 +150,7 @@ TEST(DryRun, SaysTheLogOfTheScoringRunWouldBeKept) {
   Env dryEnv{again.screen, again.clock, *files};
   std::string preview, errors;
   const std::string saveFolder = scratch.File("saved");
-  EXPECT_EQ(DryRun(dryEnv, RunOptions{true, false}, {dir.path(), saveFolder, PosixWriteAccess()},
+  EXPECT_EQ(DryRun(dryEnv, RunOptions{true, false}, {dir.path(), saveFolder},
                    {[&](std::string_view t) { preview += t; }, [&](std::string_view t) { errors += t; }}),
             0);
   EXPECT_NE(preview.find("KUDO.LOG would keep the log it holds, with this run's lines added after it.\n"),
@@ -187,7 +186,7 @@ TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
     Env dryEnv{dryRun.screen, dryRun.clock, *dryFiles};
     std::string preview, errors;
     const std::string saveFolder = scratch.File("saved/here");
-    const int status = DryRun(dryEnv, RunOptions{true, false}, {dry.path(), saveFolder, PosixWriteAccess()},
+    const int status = DryRun(dryEnv, RunOptions{true, false}, {dry.path(), saveFolder},
                               {[&](std::string_view t) { preview += t; }, [&](std::string_view t) { errors += t; }});
 
     EXPECT_EQ(status, c.status);
@@ -211,7 +210,7 @@ TEST(DryRun, PreviewShowsTheBulletinTheFailuresAndTheChangedTotals) {
   auto files = MakePosixFileSystem(dir.path(), DriveMap{});
   Env env{run.screen, run.clock, *files};
   std::string preview;
-  ASSERT_EQ(DryRun(env, RunOptions{true, false}, {dir.path(), "", {}},
+  ASSERT_EQ(DryRun(env, RunOptions{true, false}, {dir.path(), ""},
                    {[&](std::string_view t) { preview += t; }, [](std::string_view) {}}),
             0);
 
@@ -276,7 +275,7 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
     auto files = MakePosixFileSystem(homePath, DriveMap{});
     Env env{run.screen, run.clock, *files};
     std::string preview, errors;
-    EXPECT_EQ(DryRun(env, RunOptions{true, false}, {homePath, c.dir, PosixWriteAccess()},
+    EXPECT_EQ(DryRun(env, RunOptions{true, false}, {homePath, c.dir},
                      {[&](std::string_view t) { preview += t; }, [&](std::string_view t) { errors += t; }}),
               2);
     EXPECT_NE(errors.find("must never be a folder of the board itself"), std::string::npos) << errors;

@@ -40,6 +40,7 @@ class FailureRecordingFileSystem : public FileSystem {
     *hostPath = HostPath(name);
     return kNoError;
   }
+  WriteAnswer MayWrite(std::string_view name) override { return base_.MayWrite(name); }
   FileFailure LastFailure() const override {
     const FileFailure below = base_.LastFailure();
     return below.number != kNoError ? below : last_;

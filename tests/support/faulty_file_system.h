@@ -52,6 +52,7 @@ class FaultyFileSystem : public FileSystem {
   int Replace(std::string_view name, std::string_view temporaryName,
               std::unique_ptr<Replacement>* file) override;
   int Resolve(std::string_view name, std::string* hostPath) override { return base_.Resolve(name, hostPath); }
+  WriteAnswer MayWrite(std::string_view name) override { return base_.MayWrite(name); }
   // The injected fault, when it is the latest failure: the DOS name, the
   // operation, the host path the base resolves the name to and the errno a
   // real failure of that number carries (EIO for a device I/O error,

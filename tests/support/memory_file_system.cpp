@@ -11,8 +11,8 @@ namespace kudo::test {
 
 namespace detail {
 
-MemoryFolders::MemoryFolders(std::string currentDirectory)
-    : currentDirectory_(std::move(currentDirectory)) {
+MemoryFolders::MemoryFolders(std::string currentDirectory, HostRights rights)
+    : currentDirectory_(std::move(currentDirectory)), rights_(std::move(rights)) {
   folders_.insert("/");
   Make(currentDirectory_);
 }
@@ -102,14 +102,24 @@ int MemoryFolders::Open(std::string_view name, OpenMode, std::unique_ptr<File>*)
   return number;
 }
 
+WriteAnswer MemoryFolders::MayWrite(std::string_view name) {
+  std::string path;
+  if (Resolve(name, &path) != kNoError) return WriteAnswer{ENOENT, ENOENT, ENOENT, false};
+  WriteAnswer answer;
+  answer.intoFile = rights_.readOnlyFiles.count(path) != 0 ? EACCES : 0;
+  answer.newEntry = answer.ownEntry = rights_.closedFolders.count(ParentOf(path)) != 0 ? EACCES : 0;
+  answer.inPlace = rights_.inPlace.count(path) != 0;
+  return answer;
+}
+
 // Never called by the overlay, which keeps every change itself.
 int MemoryFolders::Remove(std::string_view) { return kPathFileAccessError; }
 int MemoryFolders::Rename(std::string_view, std::string_view) { return kPathFileAccessError; }
 
 }  // namespace detail
 
-MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, WriteAccess access)
-    : MemoryFoldersHolder(std::move(currentDirectory)), OverlayFileSystem(folders, access), hostAccess_(access) {}
+MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, HostRights rights)
+    : MemoryFoldersHolder(std::move(currentDirectory), std::move(rights)), OverlayFileSystem(folders) {}
 
 void MemoryFileSystem::WriteFile(const std::string& path, std::string bytes) {
   MakeFolder(ParentOf(path));
@@ -121,7 +131,7 @@ std::vector<std::string> MemoryFileSystem::AllFolders() const {
 }
 
 std::unique_ptr<MemoryFileSystem> MemoryFileSystem::AfterPowerCut() const {
-  auto after = std::make_unique<MemoryFileSystem>(currentDirectory(), hostAccess_);
+  auto after = std::make_unique<MemoryFileSystem>(currentDirectory(), folders.rights());
   for (const std::string& folder : AllFolders()) after->MakeFolder(folder);
   for (auto& [path, bytes] : DurableFiles()) after->PutFile(path, std::move(bytes));
   return after;

@@ -14,6 +14,14 @@
 
 namespace kudo::test {
 
+// What a host would refuse or write in place, by absolute "/" path: the
+// answers a MemoryFileSystem's base gives to MayWrite (each refusal EACCES).
+struct HostRights {
+  std::set<std::string> inPlace;        // files a replacement writes in place (several names)
+  std::set<std::string> readOnlyFiles;  // files that may not be written into
+  std::set<std::string> closedFolders;  // folders where no entry may be made or removed
+};
+
 namespace detail {
 
 // The base a MemoryFileSystem stands over: folders under "/" and no files.
@@ -22,7 +30,7 @@ namespace detail {
 // or a folder, so that the overlay's errors agree with the disk's.
 class MemoryFolders : public FileSystem {
  public:
-  explicit MemoryFolders(std::string currentDirectory);
+  MemoryFolders(std::string currentDirectory, HostRights rights);
   // Creates the folder and its parents (absolute, "/" separated).
   void Make(const std::string& path);
   const std::set<std::string>& all() const { return folders_; }
@@ -32,7 +40,12 @@ class MemoryFolders : public FileSystem {
   int Remove(std::string_view name) override;
   int Rename(std::string_view from, std::string_view to) override;
   int Resolve(std::string_view name, std::string* hostPath) override;
+  // The host's answers as `rights` give them, for the path the name
+  // resolves to (and its folder); a name that does not resolve is refused
+  // with ENOENT.
+  WriteAnswer MayWrite(std::string_view name) override;
   FileFailure LastFailure() const override { return last_; }
+  const HostRights& rights() const { return rights_; }
 
  private:
   int ListFolder(const std::string& folder, std::vector<std::string>* names) const;
@@ -42,12 +55,14 @@ class MemoryFolders : public FileSystem {
   void MissingFolder(std::string_view name, std::string* hostPath, std::string* missing) const;
 
   std::string currentDirectory_;
+  HostRights rights_;
   std::set<std::string> folders_;
   FileFailure last_;
 };
 
 struct MemoryFoldersHolder {
-  explicit MemoryFoldersHolder(std::string currentDirectory) : folders(std::move(currentDirectory)) {}
+  MemoryFoldersHolder(std::string currentDirectory, HostRights rights)
+      : folders(std::move(currentDirectory), std::move(rights)) {}
   MemoryFolders folders;
 };
 
@@ -64,9 +79,9 @@ struct MemoryFoldersHolder {
 class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFileSystem {
  public:
   // `currentDirectory` (absolute, "/" separated) and its parents exist
-  // from the start. `access` stands for the host's answers: files it would
+  // from the start. `rights` stands for the host's answers: files it would
   // write in place, folders and files it would refuse to change.
-  explicit MemoryFileSystem(std::string currentDirectory = "/board", WriteAccess access = {});
+  explicit MemoryFileSystem(std::string currentDirectory = "/board", HostRights rights = {});
 
   // Host-side helpers on absolute "/" paths, for laying a board out and
   // reading results. Parents are created as needed; a file written here is
@@ -84,9 +99,6 @@ class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFile
   // A new file system holding what a power cut now would leave: the same
   // folders, and the files as DurableFiles gives them.
   std::unique_ptr<MemoryFileSystem> AfterPowerCut() const;
-
- private:
-  WriteAccess hostAccess_;
 };
 
 }  // namespace kudo::test

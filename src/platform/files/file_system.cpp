@@ -46,4 +46,6 @@ int FileSystem::Resolve(std::string_view name, std::string* hostPath) {
   return kNoError;
 }
 
+WriteAnswer FileSystem::MayWrite(std::string_view) { return {}; }
+
 }  // namespace kudo

@@ -90,6 +90,17 @@ struct FileFailure {
   std::string reason;     // a further fact where the errno alone says too little
 };
 
+// What a file system's host would say to changing a file, found without
+// changing anything (FileSystem::MayWrite). Each error is 0 where the change
+// would be allowed, else the errno the change would fail with.
+struct WriteAnswer {
+  int intoFile = 0;      // writing into the file the name leads to (an open for writing)
+  int newEntry = 0;      // creating a file where the name leads: an open that creates it, or the
+                         // scratch file of a replacement, beside it
+  int ownEntry = 0;      // removing or renaming the name's own entry (a link itself, not its target)
+  bool inPlace = false;  // Replace would write the existing file in place, not through a scratch file
+};
+
 // The file system, addressed by DOS names: "\" (or "/") separates folders,
 // a component is matched case-insensitively where it does not exist as
 // written, and a drive letter is resolved through the folder mapped to it.
@@ -120,6 +131,13 @@ class FileSystem {
   // component that matches nothing is kept as written). This default, for
   // file systems without a host, gives the name itself.
   virtual int Resolve(std::string_view name, std::string* hostPath);
+
+  // What changing `name` would meet, asked through the same lookup as the
+  // change itself and without making it, so that a file system standing
+  // in for this one (the dry run's) refuses what this one would refuse and
+  // writes in place where this one would. This default, for file systems
+  // without a host, allows everything and writes nothing in place.
+  virtual WriteAnswer MayWrite(std::string_view name);
 
   // The last operation that failed, on the file system or on one of its
   // open files. Empty (number 0) before any failure.

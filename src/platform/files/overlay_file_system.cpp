@@ -195,8 +195,7 @@ class PassedFile final : public File {
 
 }  // namespace
 
-OverlayFileSystem::OverlayFileSystem(FileSystem& base, WriteAccess access)
-    : base_(base), access_(std::move(access)) {}
+OverlayFileSystem::OverlayFileSystem(FileSystem& base) : base_(base) {}
 
 OverlayFileSystem::~OverlayFileSystem() = default;
 
@@ -318,15 +317,14 @@ int OverlayFileSystem::Resolve(std::string_view name, std::string* hostPath) {
 
 int OverlayFileSystem::RefuseUnlessWritable(std::string_view name, const std::string& path,
                                             const char* operation) {
-  if (!access_.file) return kNoError;
-  const int error = access_.file(path);
+  const int error = base_.MayWrite(name).intoFile;
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
 }
 
 int OverlayFileSystem::RefuseUnlessFolderWritable(std::string_view name, const std::string& path,
-                                                  const char* operation) {
-  if (!access_.folder) return kNoError;
-  const int error = access_.folder(ParentOf(path));
+                                                  const char* operation, bool own) {
+  const WriteAnswer answer = base_.MayWrite(name);
+  const int error = own ? answer.ownEntry : answer.newEntry;
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
 }
 
@@ -397,7 +395,7 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_pt
       return whiteout || !r.base ? Fail(kFileNotFound, "open", name, r.path, ENOENT)
                                  : FailFromBase(kFileNotFound, "open", name, r.path);
     }
-    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "create"); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "create", false); rc != kNoError) return rc;
     auto node = std::make_shared<Node>();
     node->written = true;
     entries_[r.path] = Entry{node, whiteout};
@@ -419,7 +417,7 @@ int OverlayFileSystem::Remove(std::string_view name) {
         entries_.erase(it);
         return kNoError;
       }
-      if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove"); rc != kNoError) return rc;
+      if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove", true); rc != kNoError) return rc;
       it->second.node.reset();
       return kNoError;
     }
@@ -427,7 +425,7 @@ int OverlayFileSystem::Remove(std::string_view name) {
     if (const int found = Probe(name, nullptr); found != kNoError) {
       return FailFromBase(found, "remove", name, r.path);
     }
-    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove"); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove", true); rc != kNoError) return rc;
     entries_[r.path] = Entry{nullptr, true};
     return kNoError;
   };
@@ -467,8 +465,8 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
       toOverBase = found == kNoError;
     }
     if (rf.path == rt.path) return kNoError;
-    if (const int rc = RefuseUnlessFolderWritable(from, rf.path, "rename"); rc != kNoError) return rc;
-    if (const int rc = RefuseUnlessFolderWritable(to, rt.path, "rename"); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(from, rf.path, "rename", true); rc != kNoError) return rc;
+    if (const int rc = RefuseUnlessFolderWritable(to, rt.path, "rename", true); rc != kNoError) return rc;
     node->written = true;
     entries_[rt.path] = Entry{node, toOverBase};
     if (fromOverBase) {
@@ -504,15 +502,18 @@ int OverlayFileSystem::Replace(std::string_view name, std::string_view temporary
   // The host writes a file in place where it has several names (or is no
   // regular file), and where its folder takes no scratch file but the
   // file itself may be written.
-  bool inPlace = exists && access_.inPlace && access_.inPlace(r.path);
-  if (!inPlace && access_.folder) {
-    if (const int error = access_.folder(ParentOf(r.path)); error != 0) {
+  // A name the overlay resolves apart from the base is the overlay's own
+  // file, of which the host knows nothing.
+  const WriteAnswer host = base_.MayWrite(name);
+  bool inPlace = exists && r.base && host.inPlace;
+  if (!inPlace) {
+    if (const int error = host.newEntry; error != 0) {
       // A file the run made itself is not the host's (one laid out in the
       // overlay and not written since counts as the host's).
       const bool onHost = it != entries_.end()
                               ? it->second.node && (it->second.overBase || !it->second.node->written)
                               : exists;
-      const int fileError = !onHost ? error : access_.file ? access_.file(r.path) : 0;
+      const int fileError = !onHost ? error : host.intoFile;
       if (fileError != 0) {
         rc = Fail(ErrorNumberFromOs(fileError), "create", temporaryName, t.path, fileError);
         Operated();

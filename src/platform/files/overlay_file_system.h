@@ -14,19 +14,6 @@
 
 namespace kudo {
 
-// Asks the host behind a file system whether a change would be allowed,
-// without making it. Each returns 0, or the errno the change would fail
-// with; one left unset allows everything.
-struct WriteAccess {
-  // Writing into this existing file (host path).
-  std::function<int(const std::string& hostPath)> file;
-  // Creating, removing or renaming an entry of this folder (host path).
-  std::function<int(const std::string& hostPath)> folder;
-  // True where the host writes this existing file in place to replace it:
-  // a file with several names, or one that is no regular file.
-  std::function<bool(const std::string& hostPath)> inPlace;
-};
-
 // A file system standing over another one (the base) that keeps every
 // change in memory: the base is only ever read.
 //
@@ -43,8 +30,9 @@ struct WriteAccess {
 //   memory). kLockedOutput is kOutput: nothing outside can see the overlay,
 //   so there is nothing to lock against.
 // - The errors are those the base would give: missing files and folders as
-//   the base reports them, and, through WriteAccess, the refusals the host
-//   would make (a read-only file, a folder the process may not write).
+//   the base reports them, and, through the base's MayWrite, the refusals
+//   its host would make (a read-only file, a folder the process may not
+//   write).
 //
 // It also models what would survive a power cut: a file's data as of its
 // last Sync, a name (creation, rename, removal) as of its folder's last
@@ -56,7 +44,7 @@ struct WriteAccess {
 // through the overlay must not outlive it.
 class OverlayFileSystem : public FileSystem {
  public:
-  explicit OverlayFileSystem(FileSystem& base, WriteAccess access = {});
+  explicit OverlayFileSystem(FileSystem& base);
   ~OverlayFileSystem() override;
   OverlayFileSystem(const OverlayFileSystem&) = delete;
   OverlayFileSystem& operator=(const OverlayFileSystem&) = delete;
@@ -67,8 +55,8 @@ class OverlayFileSystem : public FileSystem {
   // Replaces as the host would, all in memory: checks that the host would
   // allow it (its folder writable, or the file itself where it exists),
   // then writes a scratch file and renames it (FileSystem::Replace), or
-  // writes the file in place where the host would (WriteAccess::inPlace,
-  // or a folder that takes no scratch file).
+  // writes the file in place where the host would (the base's MayWrite
+  // says so, or its folder takes no scratch file).
   int Replace(std::string_view name, std::string_view temporaryName,
               std::unique_ptr<Replacement>* file) override;
   int Resolve(std::string_view name, std::string* hostPath) override;
@@ -157,13 +145,15 @@ class OverlayFileSystem : public FileSystem {
   bool Live(const std::string& path) const;
   bool Whited(const std::string& path) const;
   int RefuseUnlessWritable(std::string_view name, const std::string& path, const char* operation);
-  int RefuseUnlessFolderWritable(std::string_view name, const std::string& path, const char* operation);
+  // `own`: the change is to the name's own entry (removal, rename), not a
+  // new file where it leads.
+  int RefuseUnlessFolderWritable(std::string_view name, const std::string& path, const char* operation,
+                                 bool own);
   std::unique_ptr<File> Handle(std::shared_ptr<Node> node, std::string_view name, const std::string& path,
                                OpenMode mode);
   void SyncFolder(const std::string& folder);
 
   FileSystem& base_;
-  WriteAccess access_;
   std::map<std::string, Entry> entries_;
   std::map<std::string, Entry> durable_;  // entries_ as of each folder's last sync
   std::map<std::string, std::string> names_;

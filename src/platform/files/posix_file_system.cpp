@@ -262,6 +262,18 @@ const char* KindOf(const struct stat& st) {
   return "not a regular file";
 }
 
+// True where a replacement of this existing file writes it in place: a
+// file with several names keeps them all only so, and a null device (a
+// bulletin linked to /dev/null) is written as it is, where a rename would
+// put a plain file in its place.
+bool ReplacedInPlace(const struct stat& st) { return st.st_nlink > 1 || !S_ISREG(st.st_mode); }
+
+// What faccessat says to `mode` on the entry of a held folder, for the
+// effective user and group: 0 or the errno value.
+int AccessAt(const HeldFolder& folder, const std::string& entry, int mode) {
+  return faccessat(folder.get(), entry.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 // Takes O_NONBLOCK off again: the open is done, and a regular file's reads
 // and writes behave the same either way. Returns 0 or the errno value.
 int ClearNonBlocking(int fd) {
@@ -440,9 +452,7 @@ class PosixFileSystem : public FileSystem {
     if (exists && !S_ISREG(old.st_mode) && !IsNullDevice(old)) {
       return NotARegularFile(name, at.hostPath, "open", old);
     }
-    // A null device (a bulletin linked to /dev/null) is written as it is: a
-    // rename would put a plain file in its place.
-    if (exists && (old.st_nlink > 1 || !S_ISREG(old.st_mode))) {
+    if (exists && ReplacedInPlace(old)) {
       return ReplaceInPlace(name, at.hostPath, folder, target, S_ISREG(old.st_mode), file);
     }
 
@@ -498,6 +508,32 @@ class PosixFileSystem : public FileSystem {
     if (const int rc = Locate(name, &at, &walk); rc != kNoError) return rc;
     *hostPath = at.hostPath;
     return kNoError;
+  }
+
+  // The walk of Open and Replace (the last name's link followed) and of
+  // Remove and Rename (its own entry), each answer asked with faccessat on
+  // the folder held at its end: a file must be writable, a folder writable
+  // and searchable. Nothing is recorded as a failure.
+  WriteAnswer MayWrite(std::string_view name) override {
+    WriteAnswer answer;
+    Located at;
+    WalkFailure walk;
+    if (Locate(name, &at, &walk) != kNoError) {
+      const int error = walk.osError != 0 ? walk.osError : ENOENT;
+      return WriteAnswer{error, error, error, false};
+    }
+    answer.ownEntry = AccessAt(at.folder, ".", W_OK | X_OK);
+    HeldFolder folder;
+    std::string entry;
+    if (const int error = walker_.FollowEntry(at.folder, at.entry, &folder, &entry, &walk)) {
+      answer.intoFile = answer.newEntry = error;
+      return answer;
+    }
+    answer.newEntry = AccessAt(folder, ".", W_OK | X_OK);
+    answer.intoFile = AccessAt(folder, entry, W_OK);
+    struct stat st;
+    answer.inPlace = fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && ReplacedInPlace(st);
+    return answer;
   }
 
   FileFailure LastFailure() const override { return failure_; }

@@ -29,7 +29,8 @@ namespace kudo {
 // its open files, which must not outlive it. Replace keeps the old file's
 // mode (and owner and group where the process may set them) and replaces
 // the target of a symbolic link; a file with several names, or in a folder
-// where no temporary file may be made, is written in place.
+// where no temporary file may be made, is written in place. MayWrite asks
+// faccessat (for the effective user and group) along the same walk.
 std::unique_ptr<FileSystem> MakePosixFileSystem(HeldFolder home, DriveMap drives);
 
 // The same with its home at the folder that `currentDirectory` (a host

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/error_numbers.h"
+#include "platform/files/host_path.h"
 #include "platform/files/posix_file_system.h"
-#include "platform/files/posix_write_access.h"
 #include "support/faulty_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/test_env.h"
@@ -157,14 +157,30 @@ TEST_F(OverlayTest, ReplaceAndRenameHappenInMemory) {
   EXPECT_EQ(overlay->DeletedFiles(), std::vector<std::string>{dir.File("data/kudo.dat")});
 }
 
+// The real board folder, answering MayWrite with the refusals a test gives
+// (as root the host itself refuses nothing).
+class RefusingFileSystem : public test::FaultyFileSystem {
+ public:
+  RefusingFileSystem(FileSystem& base, std::set<std::string> readOnly, std::set<std::string> closedFolders)
+      : FaultyFileSystem(base), readOnly_(std::move(readOnly)), closedFolders_(std::move(closedFolders)) {}
+  WriteAnswer MayWrite(std::string_view name) override {
+    std::string path;
+    if (Resolve(name, &path) != 0) return {ENOENT, ENOENT, ENOENT, false};
+    WriteAnswer answer;
+    answer.intoFile = readOnly_.count(path) != 0 ? EACCES : 0;
+    answer.newEntry = answer.ownEntry = closedFolders_.count(ParentOf(path)) != 0 ? EACCES : 0;
+    return answer;
+  }
+
+ private:
+  std::set<std::string> readOnly_;
+  std::set<std::string> closedFolders_;
+};
+
 // The host's refusals come through, though nothing is tried on the host.
 TEST_F(OverlayTest, RefusesWhatTheHostWouldRefuse) {
-  std::set<std::string> readOnly = {dir.File("FAILED.TXT")};
-  std::set<std::string> closedFolders = {dir.File("data")};
-  WriteAccess access;
-  access.file = [&](const std::string& path) { return readOnly.count(path) != 0 ? EACCES : 0; };
-  access.folder = [&](const std::string& path) { return closedFolders.count(path) != 0 ? EACCES : 0; };
-  OverlayFileSystem checked(*base, access);
+  RefusingFileSystem refusing(*base, {dir.File("FAILED.TXT")}, {dir.File("data")});
+  OverlayFileSystem checked(refusing);
 
   std::unique_ptr<File> file;
   EXPECT_EQ(checked.Open("FAILED.TXT", OpenMode::kOutput, &file), kPathFileAccessError);
@@ -188,40 +204,6 @@ TEST_F(OverlayTest, RefusesWhatTheHostWouldRefuse) {
   EXPECT_EQ(replacement->Commit(), 0);
   EXPECT_EQ(Contents(checked, "DATA\\KUDO.DAT"), "new");
   EXPECT_EQ(checked.Replace("DATA\\NEW.DAT", "DATA\\NEW.TMP", &replacement), kPathFileAccessError);
-}
-
-// Asking the host changes nothing there; as root everything is allowed.
-TEST_F(OverlayTest, PosixWriteAccessAsksWithoutWriting) {
-  const WriteAccess access = PosixWriteAccess();
-  EXPECT_EQ(access.folder(dir.path()), 0);
-  EXPECT_EQ(access.file(dir.File("KUDO.CFG")), 0);
-  EXPECT_EQ(access.file(dir.File("MISSING")), ENOENT);
-  // A read-only file and folder, asked about as an ordinary user (as root
-  // the kernel ignores permissions, so a child process drops to nobody).
-  chmod(dir.path().c_str(), 0755);
-  chmod(dir.File("KUDO.CFG").c_str(), 0444);
-  chmod(dir.File("data").c_str(), 0555);
-  chmod(dir.File("FAILED.TXT").c_str(), 0666);
-  auto refused = [&] {
-    return access.file(dir.File("KUDO.CFG")) == EACCES && access.file(dir.File("FAILED.TXT")) == 0 &&
-           access.folder(dir.File("data")) == EACCES;
-  };
-  if (geteuid() != 0) {
-    EXPECT_TRUE(refused());
-  } else {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(refused() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  }
-  chmod(dir.File("data").c_str(), 0755);
-  chmod(dir.File("KUDO.CFG").c_str(), 0644);
-  before = test::SnapshotTree(dir.path());
 }
 
 // What a power cut keeps: data as of the file's last sync, names as of

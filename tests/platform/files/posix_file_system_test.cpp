@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/error_numbers.h"
 #include "support/test_env.h"
+#include "support/tree_snapshot.h"
 
 namespace kudo {
 namespace {
@@ -147,6 +149,46 @@ TEST_F(PosixFileSystemTest, ReadsPastTheEndShort) {
   EXPECT_EQ(file->ReadAt(-1, buf, 1, &got), kBadRecordNumber);
   EXPECT_EQ(file->Close(), 0);
   EXPECT_EQ(file->ReadAt(0, buf, 1, &got), kBadFileNameOrNumber);
+}
+
+// Asking changes nothing; as root everything is allowed.
+TEST_F(PosixFileSystemTest, MayWriteAsksWithoutWriting) {
+  WriteHostFile(dir.File("KUDO.CFG"), "settings");
+  WriteHostFile(dir.File("data/kudo.dat"), "old totals");
+  WriteHostFile(dir.File("FAILED.TXT"), "last run");
+  const auto before = test::SnapshotTree(dir.path());
+  EXPECT_EQ(files->MayWrite("KUDO.CFG").newEntry, 0);
+  EXPECT_EQ(files->MayWrite("KUDO.CFG").ownEntry, 0);
+  EXPECT_EQ(files->MayWrite("KUDO.CFG").intoFile, 0);
+  EXPECT_EQ(files->MayWrite("MISSING").intoFile, ENOENT);
+  EXPECT_EQ(files->MayWrite("MISSING").newEntry, 0);
+  EXPECT_EQ(test::SnapshotTree(dir.path()), before);
+  // A read-only file and folder, asked about as an ordinary user (as root
+  // the kernel ignores permissions, so a child process drops to nobody).
+  chmod(dir.path().c_str(), 0755);
+  chmod(dir.File("KUDO.CFG").c_str(), 0444);
+  chmod(dir.File("data").c_str(), 0555);
+  chmod(dir.File("FAILED.TXT").c_str(), 0666);
+  auto refused = [&] {
+    return files->MayWrite("KUDO.CFG").intoFile == EACCES && files->MayWrite("FAILED.TXT").intoFile == 0 &&
+           files->MayWrite("DATA\\KUDO.DAT").newEntry == EACCES &&
+           files->MayWrite("DATA\\KUDO.DAT").ownEntry == EACCES;
+  };
+  if (geteuid() != 0) {
+    EXPECT_TRUE(refused());
+  } else {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      _exit(refused() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  chmod(dir.File("data").c_str(), 0755);
+  chmod(dir.File("KUDO.CFG").c_str(), 0644);
 }
 
 // Needs an ordinary user: root may write any file.

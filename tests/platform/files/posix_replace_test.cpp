@@ -52,6 +52,27 @@ class PosixReplaceTest : public ::testing::Test {
   std::unique_ptr<FileSystem> files;
 };
 
+// MayWrite foretells the way Replace takes: in place for a file with a
+// second name, through a scratch file for a plain file, a missing one, and
+// the file a symbolic link leads to.
+TEST_F(PosixReplaceTest, MayWriteForetellsWhetherAReplacementWritesInPlace) {
+  WriteHostFile(dir.File("PLAIN.TXT"), "plain");
+  WriteHostFile(dir.File("LINKED.TXT"), "linked");
+  ASSERT_EQ(link(dir.File("LINKED.TXT").c_str(), dir.File("SECOND.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("PLAIN.TXT", dir.File("VIA.TXT").c_str()), 0);
+  const struct {
+    const char* name;
+    bool inPlace;
+  } cases[] = {{"PLAIN.TXT", false}, {"LINKED.TXT", true}, {"VIA.TXT", false}, {"NEW.TXT", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(files->MayWrite(c.name).inPlace, c.inPlace) << c.name;
+    std::unique_ptr<Replacement> replacement;
+    ASSERT_EQ(files->Replace(c.name, "SCRATCH.$$$", &replacement), 0) << c.name;
+    EXPECT_EQ(replacement->WritesInPlace(), c.inPlace) << c.name;
+    EXPECT_EQ(replacement->Close(), 0);
+  }
+}
+
 TEST_F(PosixReplaceTest, KeepsThePermissionBitsWhateverTheUmask) {
   ScopedUmask mask(077);
   WriteHostFile(dir.File("KUDO.BUL"), "old standings");
