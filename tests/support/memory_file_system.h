@@ -28,11 +28,10 @@ class MemoryFolders : public FileSystem {
   const std::set<std::string>& all() const { return folders_; }
   const std::string& currentDirectory() const { return currentDirectory_; }
 
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
-  int Remove(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int Resolve(std::string_view name, std::string* hostPath) override;
-  FileFailure LastFailure() const override { return last_; }
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  FileStatus Remove(std::string_view name) override;
+  FileStatus Rename(std::string_view from, std::string_view to) override;
+  FileStatus Resolve(std::string_view name, std::string* hostPath) override;
 
  private:
   int ListFolder(const std::string& folder, std::vector<std::string>* names) const;
@@ -43,7 +42,6 @@ class MemoryFolders : public FileSystem {
 
   std::string currentDirectory_;
   std::set<std::string> folders_;
-  FileFailure last_;
 };
 
 struct MemoryFoldersHolder {
