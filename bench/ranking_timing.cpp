@@ -36,9 +36,9 @@ class FixedClock : public Clock {
 // The ranking touches no file; any attempt fails.
 class NoFileSystem : public FileSystem {
  public:
-  int Open(std::string_view, OpenMode, std::unique_ptr<File>*) override { return kDeviceUnavailable; }
-  int Remove(std::string_view) override { return kDeviceUnavailable; }
-  int Rename(std::string_view, std::string_view) override { return kDeviceUnavailable; }
+  FileStatus Open(std::string_view, OpenMode, std::unique_ptr<File>*) override { return kDeviceUnavailable; }
+  FileStatus Remove(std::string_view) override { return kDeviceUnavailable; }
+  FileStatus Rename(std::string_view, std::string_view) override { return kDeviceUnavailable; }
 };
 
 void FillTable(RunState& state, std::int32_t users) {

@@ -57,14 +57,14 @@ float SingleOf(RunState& state, const std::string& line, int lineNumber) {
 // Reads the next line of KUDO.CFG, counting them: a file that ends too
 // soon says how many lines it has.
 void ReadSettingsLine(RunState& state, TextReader& reader, std::string* line, int* linesRead) {
-  const int read = reader.ReadLine(line);
+  const FileStatus read = reader.ReadLine(line);
   if (read == kInputPastEndOfFile) {
-    Raise(state, read,
+    Raise(state, read.number(),
           "KUDO.CFG has " + std::to_string(*linesRead) + (*linesRead == 1 ? " line" : " lines") +
               "; 12 are needed");
   }
   if (read == kOutOfStringSpace) {
-    Raise(state, read,
+    Raise(state, read.number(),
           "line " + std::to_string(*linesRead + 1) + " of KUDO.CFG is longer than " + GroupedNumber(kMaxTextLine) +
               " bytes");
   }
@@ -141,11 +141,11 @@ void ReadExclusionLines(RunState& state, TextReader& reader, int* linesRead) {
 
 }  // namespace
 
-int ReadOutputFileNames(File& kudoCfg, std::string* bulletin, std::string* failedRatio) {
+FileStatus ReadOutputFileNames(File& kudoCfg, std::string* bulletin, std::string* failedRatio) {
   TextReader reader(kudoCfg);
   std::string line;
   for (int n = 1; n <= 9; ++n) {
-    if (const int rc = reader.ReadLine(&line); rc != kNoError) return rc;
+    if (const FileStatus rc = reader.ReadLine(&line); rc != kNoError) return rc;
     if (n == 8) *bulletin = line;
     if (n == 9) *failedRatio = line;
   }

@@ -110,12 +110,13 @@ void ReadNodeNumber(RunState& state, SiteScope& scope) {
   std::string line;
   {
     TextReader reader(file);
-    const int read = reader.ReadLine(&line);
+    const FileStatus read = reader.ReadLine(&line);
     if (read == kInputPastEndOfFile) {
-      Raise(state, read, name + " is empty; its first line holds the node number");
+      Raise(state, read.number(), name + " is empty; its first line holds the node number");
     }
     if (read == kOutOfStringSpace) {
-      Raise(state, read, "the first line of " + name + " is longer than " + GroupedNumber(kMaxTextLine) + " bytes");
+      Raise(state, read.number(),
+            "the first line of " + name + " is longer than " + GroupedNumber(kMaxTextLine) + " bytes");
     }
     CheckFile(state, read, name);
   }

@@ -8,23 +8,21 @@ void Raise(RunState& state, int number, std::string detail) {
   throw KudoError{number, state.site, std::move(detail)};
 }
 
-FileFailure FailureOf(RunState& state, int number, std::string_view name) {
-  FileFailure failure = state.env.files.LastFailure();
-  // A record of another error is an older failure, not this one.
-  if (failure.number == number && !failure.name.empty()) return failure;
-  failure = FileFailure{};
-  failure.number = number;
-  failure.name = std::string(name);
+FileFailure CauseOf(RunState& state, const FileStatus& failure, std::string_view name) {
+  if (const FileFailure* cause = failure.cause(); cause != nullptr && !cause->name.empty()) return *cause;
+  FileFailure named;
+  named.number = failure.number();
+  named.name = std::string(name);
   std::string hostPath;
   if (state.env.files.Resolve(name, &hostPath) == kNoError && hostPath != name) {
-    failure.hostPath = std::move(hostPath);
+    named.hostPath = std::move(hostPath);
   }
-  return failure;
+  return named;
 }
 
-void CheckFile(RunState& state, int number, std::string_view name) {
-  if (number == kNoError) return;
-  throw KudoError{number, state.site, {}, FailureOf(state, number, name)};
+void CheckFile(RunState& state, const FileStatus& status, std::string_view name) {
+  if (status == kNoError) return;
+  throw KudoError{status.number(), state.site, {}, CauseOf(state, status, name)};
 }
 
 std::string GroupedNumber(std::int64_t value) {

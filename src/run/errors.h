@@ -41,14 +41,14 @@ inline void Check(RunState& state, int number, std::string_view detail = {}) {
   if (number != kNoError) Raise(state, number, std::string(detail));
 }
 
-// The failure of a file operation on `name` (the DOS name the run used):
-// the file system's record of it when it has one for this error, else the
-// name and the host path it resolves to.
-FileFailure FailureOf(RunState& state, int number, std::string_view name);
+// The cause of a failed file operation on `name` (the DOS name the run
+// used): the one the failure carries, else the name and the host path it
+// resolves to.
+FileFailure CauseOf(RunState& state, const FileStatus& failure, std::string_view name);
 
-// Raises the error of a failed file operation on `name` unless `number`
-// is 0, carrying the file system's record of the failure.
-void CheckFile(RunState& state, int number, std::string_view name);
+// Raises the error of a failed file operation on `name` unless `status`
+// is 0, carrying the cause of the failure.
+void CheckFile(RunState& state, const FileStatus& status, std::string_view name);
 
 // A whole number with its thousands grouped, for the facts of errors:
 // 1170 gives "1,170".

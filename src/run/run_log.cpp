@@ -108,7 +108,7 @@ void LockBoard(RunState& state) {
   SiteScope scope(state, kLogSite);
   if (state.options.dryRun) return;
   std::string name = state.host.dataPath + "KUDO.LCK";
-  int opened = state.env.files.Open(name, OpenMode::kLockedOutput, &state.channels.lock);
+  FileStatus opened = state.env.files.Open(name, OpenMode::kLockedOutput, &state.channels.lock);
   if (opened == kPermissionDenied || opened == kPathFileAccessError) {
     // A data folder that takes no new file (its files written in place):
     // the lock file stands in the home directory instead.

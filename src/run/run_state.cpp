@@ -11,10 +11,10 @@ template <typename F>
 void CloseChannel(RunState& state, std::unique_ptr<F>& file, std::string_view name, int* firstError,
                   FileFailure* firstFailure) {
   if (file) {
-    const int error = file->Close();
+    const FileStatus error = file->Close();
     if (*firstError == kNoError && error != kNoError) {
-      *firstError = error;
-      if (firstFailure != nullptr) *firstFailure = FailureOf(state, error, name);
+      *firstError = error.number();
+      if (firstFailure != nullptr) *firstFailure = CauseOf(state, error, name);
     }
   }
   file.reset();

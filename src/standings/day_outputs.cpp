@@ -30,7 +30,7 @@ void Write(RunState& state, Replacement& replacement, const std::string& bytes, 
 void CheckReplaceable(RunState& state, const std::string& name) {
   FileSystem& files = state.env.files;
   std::unique_ptr<File> existing;
-  const int found = files.Open(name, OpenMode::kTextRead, &existing);
+  const FileStatus found = files.Open(name, OpenMode::kTextRead, &existing);
   if (found == kFileNotFound) return;
   CheckFile(state, found, name);
   CheckFile(state, existing->Close(), name);
@@ -82,7 +82,7 @@ void PutDayOutputsInPlace(RunState& state) {
   const auto put = [&](const Output& out) {
     Replacement& replacement = **out.replacement;
     if (replacement.WritesInPlace()) Write(state, replacement, *out.bytes, out.name);
-    const int committed = replacement.Commit();
+    const FileStatus committed = replacement.Commit();
     out.replacement->reset();
     CheckFile(state, committed, out.name);
   };

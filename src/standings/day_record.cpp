@@ -26,7 +26,7 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 
 // Opens an existing file for reading; false when it is not there.
 bool OpenExisting(RunState& state, const std::string& name, std::unique_ptr<File>* file) {
-  const int opened = state.env.files.Open(name, OpenMode::kTextRead, file);
+  const FileStatus opened = state.env.files.Open(name, OpenMode::kTextRead, file);
   if (opened == kFileNotFound || opened == kPathNotFound) return false;
   CheckFile(state, opened, name);
   return true;
@@ -284,7 +284,7 @@ void PrepareDayRecord(RunState& state, std::uint32_t digest) {
 
   const std::string previousName = data + std::string(kPreviousScoresName);
   const std::string previousTemporary = data + std::string(kPreviousScoresTemporaryName);
-  const int opened = state.env.files.Replace(previousName, previousTemporary, &channels.previousScores);
+  const FileStatus opened = state.env.files.Replace(previousName, previousTemporary, &channels.previousScores);
   if (opened == kPermissionDenied || opened == kPathFileAccessError) {
     // A data folder that takes no new file (KUDO.DAT and KUDO.DAY are then
     // written in place): the run goes on without the kept totals.

@@ -41,7 +41,7 @@ void EmptyFailedRatioInfo(RunState& state) {
   Channels& channels = state.channels;
   if (!channels.failedRatio) return;
   channels.failedRatioWriter.reset();
-  const int committed = channels.failedRatio->Commit();
+  const FileStatus committed = channels.failedRatio->Commit();
   channels.failedRatio.reset();
   CheckFile(state, committed, state.settings.failedRatioInfoFile);
 }

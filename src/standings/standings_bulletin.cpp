@@ -72,7 +72,7 @@ std::string TrimLeadingBlanks(std::string_view text) {
 }
 
 void WriteLine(RunState& state, std::string_view line) {
-  const int written = state.channels.bulletinWriter->WriteLine(line);
+  const FileStatus written = state.channels.bulletinWriter->WriteLine(line);
   if (written != kNoError) CheckFile(state, written, state.settings.bulletinFile + std::string(kTempSuffix));
 }
 

@@ -30,7 +30,7 @@ void RunStandingsStage(RunState& state) {
   Channels& channels = state.channels;
 
   if (channels.one) {
-    const int closed = channels.one->Close();
+    const FileStatus closed = channels.one->Close();
     channels.one.reset();
     CheckFile(state, closed, channels.oneName);
   }

@@ -91,17 +91,17 @@ TEST(UserRecord, APartialLastRecordReadsAsZerosBeyondTheEnd) {
 // A user file whose reads fail, to see the failure raised where it happens.
 class FailingFile : public File {
  public:
-  int ReadAt(std::int64_t, void*, std::size_t, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t, void*, std::size_t, std::size_t* got) override {
     *got = 0;
     return kDeviceIoError;
   }
-  int WriteAt(std::int64_t, const void*, std::size_t) override { return kBadFileMode; }
-  int Length(std::int64_t* length) override {
+  FileStatus WriteAt(std::int64_t, const void*, std::size_t) override { return kBadFileMode; }
+  FileStatus Length(std::int64_t* length) override {
     *length = 2 * 1048;
     return kNoError;
   }
-  int Sync() override { return kNoError; }
-  int Close() override { return kNoError; }
+  FileStatus Sync() override { return kNoError; }
+  FileStatus Close() override { return kNoError; }
 };
 
 TEST(UserRecord, AReadFailureIsRaisedAtTheCallersSite) {

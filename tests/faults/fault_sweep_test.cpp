@@ -56,19 +56,19 @@ class RecordingFileSystem : public FileSystem {
  public:
   explicit RecordingFileSystem(FileSystem& base) : base_(base) {}
 
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
-  int Remove(std::string_view name) override {
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  FileStatus Remove(std::string_view name) override {
     ops.push_back({FileOp::kRemove, std::string(name), OpenMode::kBinaryRead, 0});
     return base_.Remove(name);
   }
-  int Rename(std::string_view from, std::string_view to) override {
+  FileStatus Rename(std::string_view from, std::string_view to) override {
     ops.push_back({FileOp::kRename, std::string(from), OpenMode::kOutput, 0});
     return base_.Rename(from, to);
   }
   // The base's replacement, its steps recorded as the fault injector counts
   // them (support/faulty_file_system.h).
-  int Replace(std::string_view name, std::string_view temporaryName,
-              std::unique_ptr<Replacement>* file) override;
+  FileStatus Replace(std::string_view name, std::string_view temporaryName,
+                     std::unique_ptr<Replacement>* file) override;
 
   std::vector<Op> ops;
 
@@ -82,23 +82,23 @@ class RecordingFile : public File {
   RecordingFile(std::vector<Op>& ops, Op opened, std::unique_ptr<File> base)
       : ops_(ops), opened_(std::move(opened)), base_(std::move(base)) {}
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     Record(FileOp::kRead);
     return base_->ReadAt(offset, buf, n, got);
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     Record(FileOp::kWrite);
     return base_->WriteAt(offset, data, n);
   }
-  int Length(std::int64_t* length) override {
+  FileStatus Length(std::int64_t* length) override {
     Record(FileOp::kLength);
     return base_->Length(length);
   }
-  int Sync() override {
+  FileStatus Sync() override {
     Record(FileOp::kSync);
     return base_->Sync();
   }
-  int Close() override {
+  FileStatus Close() override {
     Record(FileOp::kClose);
     return base_->Close();
   }
@@ -119,29 +119,29 @@ class RecordingReplacement : public Replacement {
   RecordingReplacement(std::vector<Op>& ops, Op opened, bool inPlace, std::unique_ptr<Replacement> base)
       : ops_(ops), opened_(std::move(opened)), inPlace_(inPlace), base_(std::move(base)) {}
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     Record(FileOp::kRead);
     return base_->ReadAt(offset, buf, n, got);
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     Record(FileOp::kWrite);
     return base_->WriteAt(offset, data, n);
   }
-  int Length(std::int64_t* length) override {
+  FileStatus Length(std::int64_t* length) override {
     Record(FileOp::kLength);
     return base_->Length(length);
   }
-  int Sync() override {
+  FileStatus Sync() override {
     Record(FileOp::kSync);
     return base_->Sync();
   }
-  int Commit() override {
+  FileStatus Commit() override {
     Record(FileOp::kSync);
     Record(FileOp::kClose);
     if (!inPlace_) Record(FileOp::kRename);
     return base_->Commit();
   }
-  int Close() override {
+  FileStatus Close() override {
     Record(FileOp::kClose);
     return base_->Close();
   }
@@ -159,8 +159,8 @@ class RecordingReplacement : public Replacement {
   std::unique_ptr<Replacement> base_;
 };
 
-int RecordingFileSystem::Replace(std::string_view name, std::string_view temporaryName,
-                                 std::unique_ptr<Replacement>* file) {
+FileStatus RecordingFileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                                        std::unique_ptr<Replacement>* file) {
   std::unique_ptr<Replacement> base;
   if (const int rc = base_.Replace(name, temporaryName, &base); rc != kNoError) return rc;
   const bool inPlace = base->WritesInPlace();
@@ -171,7 +171,7 @@ int RecordingFileSystem::Replace(std::string_view name, std::string_view tempora
   return kNoError;
 }
 
-int RecordingFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+FileStatus RecordingFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   const Op op{FileOp::kOpen, std::string(name), mode, ++opens_[std::string(name)]};
   ops.push_back(op);
   std::unique_ptr<File> base;

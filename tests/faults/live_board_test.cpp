@@ -60,13 +60,13 @@ class AppendAtFirstRead : public FileSystem {
   AppendAtFirstRead(FileSystem& base, std::string watched, const Appender& appender)
       : base_(base), watched_(std::move(watched)), appender_(appender) {}
 
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
     const int rc = base_.Open(name, mode, file);
     if (rc == kNoError && name == watched_) *file = std::make_unique<Watched>(*this, std::move(*file));
     return rc;
   }
-  int Remove(std::string_view name) override { return base_.Remove(name); }
-  int Rename(std::string_view from, std::string_view to) override { return base_.Rename(from, to); }
+  FileStatus Remove(std::string_view name) override { return base_.Remove(name); }
+  FileStatus Rename(std::string_view from, std::string_view to) override { return base_.Rename(from, to); }
 
   int appends = 0;
   bool appendedAll = false;
@@ -75,16 +75,16 @@ class AppendAtFirstRead : public FileSystem {
   class Watched : public File {
    public:
     Watched(AppendAtFirstRead& owner, std::unique_ptr<File> base) : owner_(owner), base_(std::move(base)) {}
-    int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
       if (owner_.appends++ == 0) owner_.appendedAll = owner_.appender_.Run();
       return base_->ReadAt(offset, buf, n, got);
     }
-    int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
       return base_->WriteAt(offset, data, n);
     }
-    int Length(std::int64_t* length) override { return base_->Length(length); }
-    int Sync() override { return base_->Sync(); }
-    int Close() override { return base_->Close(); }
+    FileStatus Length(std::int64_t* length) override { return base_->Length(length); }
+    FileStatus Sync() override { return base_->Sync(); }
+    FileStatus Close() override { return base_->Close(); }
 
    private:
     AppendAtFirstRead& owner_;

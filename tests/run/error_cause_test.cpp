@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "run/errors.h"
 #include "run/failure_recording_file_system.h"
 #include "run/run_log.h"
 #include "support/test_env.h"
@@ -69,6 +72,37 @@ TEST(ErrorCause, EachPlaceGetsItsOwnEncoding) {
   const ErrorCause odd = DescribeError(t.state, KudoError{kFileNotFound, 80, {}, failure});
   EXPECT_NE(odd.cp437.find("(/srv/\x81-?)"), std::string::npos) << odd.cp437;
   EXPECT_NE(odd.utf8.find("(/srv/\xC3\xBC-\xE2\x82\xAC)"), std::string::npos) << odd.utf8;
+}
+
+// A failure reaches the report with its own cause: an earlier failure of
+// the same number lends it nothing, and one that comes without a cause is
+// named by the run's name for the file and its host path alone.
+TEST(ErrorCause, EachFailureCarriesItsOwnCause) {
+  test::TestEnv t;
+  std::unique_ptr<File> file;
+  auto reported = [&](const FileStatus& status, std::string_view name) {
+    try {
+      CheckFile(t.state, status, name);
+    } catch (const KudoError& error) {
+      EXPECT_EQ(error.number, status.number());
+      return error.file.value_or(FileFailure{});
+    }
+    ADD_FAILURE() << "nothing raised";
+    return FileFailure{};
+  };
+  ASSERT_EQ(t.files->Open("OLD.TXT", OpenMode::kTextRead, &file), kFileNotFound);
+  const FileFailure bare = reported(FileStatus(kFileNotFound), "NEW.TXT");
+  EXPECT_EQ(bare.name, "NEW.TXT");
+  EXPECT_EQ(bare.hostPath, t.dir.File("NEW.TXT"));
+  EXPECT_EQ(bare.operation, "");
+  EXPECT_EQ(bare.osError, 0);
+
+  const FileFailure own = reported(t.files->Open("NEW.TXT", OpenMode::kTextRead, &file), "NEW.TXT");
+  EXPECT_EQ(own.name, "NEW.TXT");
+  EXPECT_EQ(own.operation, "open");
+  EXPECT_EQ(own.hostPath, t.dir.File("NEW.TXT"));
+  EXPECT_EQ(own.osError, ENOENT);
+  EXPECT_NO_THROW(CheckFile(t.state, FileStatus(kNoError), "NEW.TXT"));
 }
 
 TEST(ErrorCause, GoesToTheEndOfTheLogAndToStandardError) {

@@ -1,11 +1,10 @@
 #pragma once
 
-// A file system that passes everything to another one and keeps a record
-// of the last failure, as the platform layer does: the DOS name, the host
-// path below the board folder, the operation and an errno that fits the
-// error. Where the file system below keeps its own record, that one is
-// given instead, so the tests see the real platform's records wherever it
-// has them.
+// A file system that passes everything to another one and gives each
+// failure a cause, as the platform layer does: the DOS name, the host path
+// below the board folder, the operation and an errno that fits the error.
+// Where the file system below gave the failure its own cause, that one is
+// kept, so the tests see the real platform's causes wherever it has them.
 
 #include <sys/stat.h>
 
@@ -25,41 +24,37 @@ class FailureRecordingFileSystem : public FileSystem {
  public:
   FailureRecordingFileSystem(FileSystem& base, std::string root) : base_(base), root_(std::move(root)) {}
 
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
     std::unique_ptr<File> opened;
-    const int rc = base_.Open(name, mode, &opened);
+    const FileStatus rc = base_.Open(name, mode, &opened);
     if (rc != kNoError) return Record(rc, "open", name);
     *file = std::make_unique<RecordingFile>(*this, std::string(name), std::move(opened));
     return kNoError;
   }
-  int Remove(std::string_view name) override { return Record(base_.Remove(name), "remove", name); }
-  int Rename(std::string_view from, std::string_view to) override {
+  FileStatus Remove(std::string_view name) override { return Record(base_.Remove(name), "remove", name); }
+  FileStatus Rename(std::string_view from, std::string_view to) override {
     return Record(base_.Rename(from, to), "rename", from);
   }
-  int Resolve(std::string_view name, std::string* hostPath) override {
+  FileStatus Resolve(std::string_view name, std::string* hostPath) override {
     *hostPath = HostPath(name);
     return kNoError;
   }
   WriteAnswer MayWrite(std::string_view name) override { return base_.MayWrite(name); }
-  FileFailure LastFailure() const override {
-    const FileFailure below = base_.LastFailure();
-    return below.number != kNoError ? below : last_;
-  }
 
  private:
   class RecordingFile : public File {
    public:
     RecordingFile(FailureRecordingFileSystem& files, std::string name, std::unique_ptr<File> base)
         : files_(files), name_(std::move(name)), base_(std::move(base)) {}
-    int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
       return files_.Record(base_->ReadAt(offset, buf, n, got), "read", name_);
     }
-    int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
       return files_.Record(base_->WriteAt(offset, data, n), "write", name_);
     }
-    int Length(std::int64_t* length) override { return files_.Record(base_->Length(length), "length", name_); }
-    int Sync() override { return files_.Record(base_->Sync(), "sync", name_); }
-    int Close() override { return files_.Record(base_->Close(), "close", name_); }
+    FileStatus Length(std::int64_t* length) override { return files_.Record(base_->Length(length), "length", name_); }
+    FileStatus Sync() override { return files_.Record(base_->Sync(), "sync", name_); }
+    FileStatus Close() override { return files_.Record(base_->Close(), "close", name_); }
 
    private:
     FailureRecordingFileSystem& files_;
@@ -73,10 +68,10 @@ class FailureRecordingFileSystem : public FileSystem {
     return path;
   }
 
-  int Record(int rc, const char* operation, std::string_view name) {
-    if (rc == kNoError) return rc;
-    last_ = FileFailure{rc, operation, std::string(name), HostPath(name), OsErrorFor(rc, name), ""};
-    return rc;
+  FileStatus Record(const FileStatus& rc, const char* operation, std::string_view name) {
+    if (rc == kNoError || rc.cause() != nullptr) return rc;
+    const int number = rc.number();
+    return FileFailure{number, operation, std::string(name), HostPath(name), OsErrorFor(number, name), ""};
   }
 
   int OsErrorFor(int rc, std::string_view name) const {
@@ -98,7 +93,6 @@ class FailureRecordingFileSystem : public FileSystem {
 
   FileSystem& base_;
   std::string root_;
-  FileFailure last_;
 };
 
 // Standard error as a test sees it: the lines the run wrote.

@@ -447,31 +447,31 @@ class CuttingFileSystem : public FileSystem {
  public:
   CuttingFileSystem(FileSystem& base, std::string name, std::string hostPath, std::uintmax_t keep)
       : base_(base), name_(std::move(name)), hostPath_(std::move(hostPath)), keep_(keep) {}
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
     const int error = base_.Open(name, mode, file);
     if (error == 0 && name == name_) *file = std::make_unique<Cut>(std::move(*file), *this);
     return error;
   }
-  int Remove(std::string_view name) override { return base_.Remove(name); }
-  int Rename(std::string_view from, std::string_view to) override { return base_.Rename(from, to); }
+  FileStatus Remove(std::string_view name) override { return base_.Remove(name); }
+  FileStatus Rename(std::string_view from, std::string_view to) override { return base_.Rename(from, to); }
 
  private:
   class Cut : public File {
    public:
     Cut(std::unique_ptr<File> file, CuttingFileSystem& owner) : file_(std::move(file)), owner_(owner) {}
-    int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
       return file_->ReadAt(offset, buf, n, got);
     }
-    int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
       return file_->WriteAt(offset, data, n);
     }
-    int Length(std::int64_t* length) override {
+    FileStatus Length(std::int64_t* length) override {
       const int error = file_->Length(length);
       std::filesystem::resize_file(owner_.hostPath_, owner_.keep_);
       return error;
     }
-    int Sync() override { return file_->Sync(); }
-    int Close() override { return file_->Close(); }
+    FileStatus Sync() override { return file_->Sync(); }
+    FileStatus Close() override { return file_->Close(); }
 
    private:
     std::unique_ptr<File> file_;

@@ -12,28 +12,28 @@ class FaultyFile : public File {
   FaultyFile(FaultyFileSystem& owner, std::string name, std::unique_ptr<File> base)
       : owner_(owner), name_(std::move(name)), base_(std::move(base)) {}
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    if (const int error = owner_.Tick(FileOp::kRead, name_); error != kNoError) {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    if (const FileStatus error = owner_.Tick(FileOp::kRead, name_); error != kNoError) {
       *got = 0;
       return error;
     }
-    return owner_.Passed(base_->ReadAt(offset, buf, n, got));
+    return base_->ReadAt(offset, buf, n, got);
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (const int error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
-    return owner_.Passed(base_->WriteAt(offset, data, n));
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (const FileStatus error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
+    return base_->WriteAt(offset, data, n);
   }
-  int Length(std::int64_t* length) override {
-    if (const int error = owner_.Tick(FileOp::kLength, name_); error != kNoError) return error;
-    return owner_.Passed(base_->Length(length));
+  FileStatus Length(std::int64_t* length) override {
+    if (const FileStatus error = owner_.Tick(FileOp::kLength, name_); error != kNoError) return error;
+    return base_->Length(length);
   }
-  int Sync() override {
-    if (const int error = owner_.Tick(FileOp::kSync, name_); error != kNoError) return error;
-    return owner_.Passed(base_->Sync());
+  FileStatus Sync() override {
+    if (const FileStatus error = owner_.Tick(FileOp::kSync, name_); error != kNoError) return error;
+    return base_->Sync();
   }
-  int Close() override {
-    const int error = owner_.Tick(FileOp::kClose, name_);
-    const int rc = owner_.Passed(base_->Close());
+  FileStatus Close() override {
+    const FileStatus error = owner_.Tick(FileOp::kClose, name_);
+    const FileStatus rc = base_->Close();
     return error != kNoError ? error : rc;
   }
 
@@ -52,38 +52,38 @@ class FaultyReplacement : public Replacement {
   FaultyReplacement(FaultyFileSystem& owner, std::string name, bool inPlace, std::unique_ptr<Replacement> base)
       : owner_(owner), name_(std::move(name)), inPlace_(inPlace), base_(std::move(base)) {}
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    if (const int error = owner_.Tick(FileOp::kRead, name_); error != kNoError) {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    if (const FileStatus error = owner_.Tick(FileOp::kRead, name_); error != kNoError) {
       *got = 0;
       return error;
     }
-    return owner_.Passed(base_->ReadAt(offset, buf, n, got));
+    return base_->ReadAt(offset, buf, n, got);
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (const int error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
-    return owner_.Passed(base_->WriteAt(offset, data, n));
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    if (const FileStatus error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
+    return base_->WriteAt(offset, data, n);
   }
-  int Length(std::int64_t* length) override {
-    if (const int error = owner_.Tick(FileOp::kLength, name_); error != kNoError) return error;
-    return owner_.Passed(base_->Length(length));
+  FileStatus Length(std::int64_t* length) override {
+    if (const FileStatus error = owner_.Tick(FileOp::kLength, name_); error != kNoError) return error;
+    return base_->Length(length);
   }
-  int Sync() override {
-    if (const int error = owner_.Tick(FileOp::kSync, name_); error != kNoError) return error;
-    return owner_.Passed(base_->Sync());
+  FileStatus Sync() override {
+    if (const FileStatus error = owner_.Tick(FileOp::kSync, name_); error != kNoError) return error;
+    return base_->Sync();
   }
-  int Commit() override {
+  FileStatus Commit() override {
     for (const FileOp step : {FileOp::kSync, FileOp::kClose, FileOp::kRename}) {
       if (step == FileOp::kRename && inPlace_) break;
-      if (const int error = owner_.Tick(step, name_); error != kNoError) {
+      if (const FileStatus error = owner_.Tick(step, name_); error != kNoError) {
         base_->Close();
         return error;
       }
     }
-    return owner_.Passed(base_->Commit());
+    return base_->Commit();
   }
-  int Close() override {
-    const int error = owner_.Tick(FileOp::kClose, name_);
-    const int rc = owner_.Passed(base_->Close());
+  FileStatus Close() override {
+    const FileStatus error = owner_.Tick(FileOp::kClose, name_);
+    const FileStatus rc = base_->Close();
     return error != kNoError ? error : rc;
   }
   bool WritesInPlace() const override { return inPlace_; }
@@ -97,15 +97,15 @@ class FaultyReplacement : public Replacement {
 
 }  // namespace
 
-int FaultyFileSystem::Replace(std::string_view name, std::string_view temporaryName,
-                              std::unique_ptr<Replacement>* file) {
+FileStatus FaultyFileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                                     std::unique_ptr<Replacement>* file) {
   // The base decides how the file is put in place; its replacement's
   // steps are counted, starting with its open.
   std::unique_ptr<Replacement> base;
-  if (const int rc = Passed(base_.Replace(name, temporaryName, &base)); rc != kNoError) return rc;
+  if (const FileStatus rc = base_.Replace(name, temporaryName, &base); rc != kNoError) return rc;
   const bool inPlace = base->WritesInPlace();
   const std::string opName(inPlace ? name : temporaryName);
-  if (const int error = Tick(FileOp::kOpen, opName); error != kNoError) {
+  if (const FileStatus error = Tick(FileOp::kOpen, opName); error != kNoError) {
     base->Close();
     return error;
   }
@@ -113,7 +113,7 @@ int FaultyFileSystem::Replace(std::string_view name, std::string_view temporaryN
   return kNoError;
 }
 
-int FaultyFileSystem::Tick(FileOp kind, std::string_view name) {
+FileStatus FaultyFileSystem::Tick(FileOp kind, std::string_view name) {
   const long ofKind = ++counts_[static_cast<std::size_t>(kind)];
   const long ofAny = ++counts_[static_cast<std::size_t>(FileOp::kAny)];
   if (fired_ || failAt_ == 0) return kNoError;
@@ -128,28 +128,26 @@ int FaultyFileSystem::Tick(FileOp kind, std::string_view name) {
   static constexpr const char* kNames[] = {"open", "read", "write", "length", "sync", "close", "remove", "rename"};
   std::string hostPath;
   if (base_.Resolve(name, &hostPath) != kNoError) hostPath.clear();
-  injected_ = FileFailure{failError_, kNames[static_cast<std::size_t>(kind)], std::string(name), hostPath,
-                          ErrnoForErrorNumber(failError_), {}};
-  injectedLast_ = true;
-  return failError_;
+  return FileFailure{failError_, kNames[static_cast<std::size_t>(kind)], std::string(name), hostPath,
+                     ErrnoForErrorNumber(failError_), {}};
 }
 
-int FaultyFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
-  if (const int error = Tick(FileOp::kOpen, name); error != kNoError) return error;
+FileStatus FaultyFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+  if (const FileStatus error = Tick(FileOp::kOpen, name); error != kNoError) return error;
   std::unique_ptr<File> base;
-  if (const int rc = Passed(base_.Open(name, mode, &base)); rc != kNoError) return rc;
+  if (const FileStatus rc = base_.Open(name, mode, &base); rc != kNoError) return rc;
   *file = std::make_unique<FaultyFile>(*this, std::string(name), std::move(base));
   return kNoError;
 }
 
-int FaultyFileSystem::Remove(std::string_view name) {
-  if (const int error = Tick(FileOp::kRemove, name); error != kNoError) return error;
-  return Passed(base_.Remove(name));
+FileStatus FaultyFileSystem::Remove(std::string_view name) {
+  if (const FileStatus error = Tick(FileOp::kRemove, name); error != kNoError) return error;
+  return base_.Remove(name);
 }
 
-int FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
-  if (const int error = Tick(FileOp::kRename, from); error != kNoError) return error;
-  return Passed(base_.Rename(from, to));
+FileStatus FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
+  if (const FileStatus error = Tick(FileOp::kRename, from); error != kNoError) return error;
+  return base_.Rename(from, to);
 }
 
 }  // namespace kudo::test

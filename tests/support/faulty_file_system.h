@@ -42,30 +42,22 @@ class FaultyFileSystem : public FileSystem {
   // The DOS name the failed operation worked on ("from" for a rename).
   const std::string& FailedName() const { return failedName_; }
 
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
-  int Remove(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  FileStatus Remove(std::string_view name) override;
+  FileStatus Rename(std::string_view from, std::string_view to) override;
   // The base's replacement, as the base puts the file in place: its
   // operations counted under the scratch file's name (open, writes, and on
   // commit a sync, a close and the rename), or under `name` where the base
   // writes the file in place (the same without the rename).
-  int Replace(std::string_view name, std::string_view temporaryName,
-              std::unique_ptr<Replacement>* file) override;
-  int Resolve(std::string_view name, std::string* hostPath) override { return base_.Resolve(name, hostPath); }
+  FileStatus Replace(std::string_view name, std::string_view temporaryName,
+                     std::unique_ptr<Replacement>* file) override;
+  FileStatus Resolve(std::string_view name, std::string* hostPath) override { return base_.Resolve(name, hostPath); }
   WriteAnswer MayWrite(std::string_view name) override { return base_.MayWrite(name); }
-  // The injected fault, when it is the latest failure: the DOS name, the
-  // operation, the host path the base resolves the name to and the errno a
-  // real failure of that number carries (EIO for a device I/O error,
-  // ENOSPC for a full disk...). Otherwise the base's last failure.
-  FileFailure LastFailure() const override { return injectedLast_ ? injected_ : base_.LastFailure(); }
-
-  // Counts one operation on `name`; returns the error to fail it with, or 0.
-  int Tick(FileOp kind, std::string_view name);
-  // Passes on the result of a base operation, noting a failure of the base.
-  int Passed(int rc) {
-    if (rc != 0) injectedLast_ = false;
-    return rc;
-  }
+  // Counts one operation on `name`; returns the fault to fail it with, or
+  // 0. The fault's cause names the DOS name, the operation, the host path
+  // the base resolves the name to and the errno a real failure of that
+  // number carries (EIO for a device I/O error, ENOSPC for a full disk...).
+  FileStatus Tick(FileOp kind, std::string_view name);
 
  private:
   FileSystem& base_;
@@ -76,8 +68,6 @@ class FaultyFileSystem : public FileSystem {
   std::string failName_;
   bool fired_ = false;
   std::string failedName_;
-  FileFailure injected_;
-  bool injectedLast_ = false;
 };
 
 }  // namespace kudo::test

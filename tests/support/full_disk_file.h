@@ -12,18 +12,18 @@ namespace kudo::test {
 // a replacement too, whose commit finds the disk full as well.
 class FullDiskFile : public Replacement {
  public:
-  int ReadAt(std::int64_t, void*, std::size_t, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t, void*, std::size_t, std::size_t* got) override {
     *got = 0;
     return 0;
   }
-  int WriteAt(std::int64_t, const void*, std::size_t) override { return kDiskFull; }
-  int Length(std::int64_t* length) override {
+  FileStatus WriteAt(std::int64_t, const void*, std::size_t) override { return kDiskFull; }
+  FileStatus Length(std::int64_t* length) override {
     *length = 0;
     return 0;
   }
-  int Sync() override { return 0; }
-  int Close() override { return 0; }
-  int Commit() override { return kDiskFull; }
+  FileStatus Sync() override { return 0; }
+  FileStatus Close() override { return 0; }
+  FileStatus Commit() override { return kDiskFull; }
 };
 
 }  // namespace kudo::test

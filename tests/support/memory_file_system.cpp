@@ -44,7 +44,7 @@ int MemoryFolders::ListFolder(const std::string& folder, std::vector<std::string
   return 0;
 }
 
-int MemoryFolders::Resolve(std::string_view name, std::string* hostPath) {
+FileStatus MemoryFolders::Resolve(std::string_view name, std::string* hostPath) {
   const DosPathBase base{currentDirectory_, DriveMap{}};
   return ResolveDosPath(
       name, base,
@@ -78,17 +78,17 @@ void MemoryFolders::MissingFolder(std::string_view name, std::string* hostPath, 
   *hostPath = at;
 }
 
-int MemoryFolders::Open(std::string_view name, OpenMode, std::unique_ptr<File>*) {
+FileStatus MemoryFolders::Open(std::string_view name, OpenMode, std::unique_ptr<File>*) {
   std::string path;
-  if (const int rc = Resolve(name, &path); rc != kNoError) {
-    last_ = FileFailure{rc, "open", std::string(name), {}, rc == kPathNotFound ? ENOENT : EINVAL, {}};
+  if (const int rc = Resolve(name, &path).number(); rc != kNoError) {
+    FileFailure failure{rc, "open", std::string(name), {}, rc == kPathNotFound ? ENOENT : EINVAL, {}};
     if (rc == kPathNotFound) {
       // The real file system names the folder that is missing.
       std::string missing;
-      MissingFolder(name, &last_.hostPath, &missing);
-      if (!missing.empty()) last_.reason = "the folder " + missing + " does not exist";
+      MissingFolder(name, &failure.hostPath, &missing);
+      if (!missing.empty()) failure.reason = "the folder " + missing + " does not exist";
     }
-    return rc;
+    return failure;
   }
   int number = kFileNotFound;
   int error = ENOENT;
@@ -98,8 +98,7 @@ int MemoryFolders::Open(std::string_view name, OpenMode, std::unique_ptr<File>*)
   } else if (folders_.count(ParentOf(path)) == 0) {
     number = kPathNotFound;
   }
-  last_ = FileFailure{number, "open", std::string(name), path, error, {}};
-  return number;
+  return FileFailure{number, "open", std::string(name), path, error, {}};
 }
 
 WriteAnswer MemoryFolders::MayWrite(std::string_view name) {
@@ -113,8 +112,8 @@ WriteAnswer MemoryFolders::MayWrite(std::string_view name) {
 }
 
 // Never called by the overlay, which keeps every change itself.
-int MemoryFolders::Remove(std::string_view) { return kPathFileAccessError; }
-int MemoryFolders::Rename(std::string_view, std::string_view) { return kPathFileAccessError; }
+FileStatus MemoryFolders::Remove(std::string_view) { return kPathFileAccessError; }
+FileStatus MemoryFolders::Rename(std::string_view, std::string_view) { return kPathFileAccessError; }
 
 }  // namespace detail
 

@@ -36,15 +36,14 @@ class MemoryFolders : public FileSystem {
   const std::set<std::string>& all() const { return folders_; }
   const std::string& currentDirectory() const { return currentDirectory_; }
 
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
-  int Remove(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int Resolve(std::string_view name, std::string* hostPath) override;
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  FileStatus Remove(std::string_view name) override;
+  FileStatus Rename(std::string_view from, std::string_view to) override;
+  FileStatus Resolve(std::string_view name, std::string* hostPath) override;
   // The host's answers as `rights` give them, for the path the name
   // resolves to (and its folder); a name that does not resolve is refused
   // with ENOENT.
   WriteAnswer MayWrite(std::string_view name) override;
-  FileFailure LastFailure() const override { return last_; }
   const HostRights& rights() const { return rights_; }
 
  private:
@@ -57,7 +56,6 @@ class MemoryFolders : public FileSystem {
   std::string currentDirectory_;
   HostRights rights_;
   std::set<std::string> folders_;
-  FileFailure last_;
 };
 
 struct MemoryFoldersHolder {

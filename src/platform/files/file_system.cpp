@@ -19,7 +19,7 @@ class RenamingReplacement final : public ScratchReplacement<File> {
   ~RenamingReplacement() override { Close(); }
 
  private:
-  int RenameOverTheFile() override {
+  FileStatus RenameOverTheFile() override {
     scratch_.reset();
     return files_.Rename(temporaryName_, name_);
   }
@@ -32,16 +32,16 @@ class RenamingReplacement final : public ScratchReplacement<File> {
 
 }  // namespace
 
-int FileSystem::Replace(std::string_view name, std::string_view temporaryName,
-                        std::unique_ptr<Replacement>* file) {
+FileStatus FileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                               std::unique_ptr<Replacement>* file) {
   std::unique_ptr<File> scratch;
-  if (const int rc = Open(temporaryName, OpenMode::kOutput, &scratch); rc != kNoError) return rc;
+  if (const FileStatus rc = Open(temporaryName, OpenMode::kOutput, &scratch); rc != kNoError) return rc;
   *file = std::make_unique<RenamingReplacement>(*this, std::string(name), std::string(temporaryName),
                                                 std::move(scratch));
   return kNoError;
 }
 
-int FileSystem::Resolve(std::string_view name, std::string* hostPath) {
+FileStatus FileSystem::Resolve(std::string_view name, std::string* hostPath) {
   hostPath->assign(name);
   return kNoError;
 }

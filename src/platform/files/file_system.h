@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kudo {
 
-// Every operation returns the program's error number (see error_numbers.h),
-// or 0 on success. Operating-system errors are mapped in one place
+// Every operation returns a FileStatus: the program's error number (see
+// error_numbers.h), or 0 on success, with the cause of a failure. Operating-system errors are mapped in one place
 // (os_error.h).
 //
 // Which operations are atomic, that is, leave after a failure or a crash
@@ -21,23 +22,54 @@ namespace kudo {
 // A caller that must change several files as one unit (the day's outputs,
 // standings/day_outputs.h) builds that from these primitives itself.
 
+// What a failed operation was working on, for the error report's detail.
+struct FileFailure {
+  int number = 0;         // the error number the operation returned
+  std::string operation;  // "open", "create", "read", "write", "length", "sync", "close",
+                          // "remove", "rename", "lock"
+  std::string name;       // the file as the board names it (the DOS name given)
+  std::string hostPath;   // the host path it resolved to; empty where it did not resolve
+  int osError = 0;        // the operating system's errno; 0 where the system did not fail
+  std::string reason;     // a further fact where the errno alone says too little
+};
+
+// The outcome of a file operation: the program's error number (0 for
+// success), and for a failure the cause that the file system knew, where
+// it knew one. It converts to and compares as its error number; a bare
+// number is a failure without a known cause. Cheap to copy on success.
+class FileStatus {
+ public:
+  FileStatus() = default;
+  FileStatus(int number) : number_(number) {}  // NOLINT: a number is a status
+  FileStatus(FileFailure cause)                // NOLINT: a cause is a failed status
+      : number_(cause.number), cause_(std::make_shared<const FileFailure>(std::move(cause))) {}
+  operator int() const { return number_; }  // NOLINT: compares as its number
+  int number() const { return number_; }
+  // The cause of a failure; null for success or where none is known.
+  const FileFailure* cause() const { return cause_.get(); }
+
+ private:
+  int number_ = 0;
+  std::shared_ptr<const FileFailure> cause_;
+};
+
 // An open file. Positions are byte offsets from the start of the file.
 class File {
  public:
   virtual ~File() = default;
   // Reads up to n bytes at offset into buf; *got is the number read, which
   // is short only where the file ends.
-  virtual int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) = 0;
+  virtual FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) = 0;
   // Writes n bytes at offset, all of them or an error. Not atomic: after
   // a failure or a crash any part of them may be in the file.
-  virtual int WriteAt(std::int64_t offset, const void* data, std::size_t n) = 0;
+  virtual FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) = 0;
   // The current length of the file.
-  virtual int Length(std::int64_t* length) = 0;
+  virtual FileStatus Length(std::int64_t* length) = 0;
   // Forces written data to stable storage.
-  virtual int Sync() = 0;
+  virtual FileStatus Sync() = 0;
   // Closes the file; further calls are not allowed. The destructor closes a
   // file that is still open, ignoring errors.
-  virtual int Close() = 0;
+  virtual FileStatus Close() = 0;
 };
 
 // A whole new content for a file, put in its place by Commit, in one of two
@@ -55,7 +87,7 @@ class Replacement : public File {
   // too. Atomic only for a scratch file: after a failure or a crash the
   // file holds either its old bytes or all of the new ones. Written in
   // place, it holds anything between. Called at most once.
-  virtual int Commit() = 0;
+  virtual FileStatus Commit() = 0;
   // True when the bytes go straight into the file (a file with several
   // names, a device, a folder where no scratch file may be made), so that
   // nothing of this replacement is atomic: a caller that wants the old
@@ -78,17 +110,6 @@ enum class OpenMode {
   kLockedOutput,
 };
 
-// What the last failed operation of a file system was working on, for the
-// error report's detail.
-struct FileFailure {
-  int number = 0;         // the error number the operation returned; 0: none failed yet
-  std::string operation;  // "open", "create", "read", "write", "length", "sync", "close",
-                          // "remove", "rename", "lock"
-  std::string name;       // the file as the board names it (the DOS name given)
-  std::string hostPath;   // the host path it resolved to; empty where it did not resolve
-  int osError = 0;        // the operating system's errno; 0 where the system did not fail
-  std::string reason;     // a further fact where the errno alone says too little
-};
 
 // What a file system's host would say to changing a file, found without
 // changing anything (FileSystem::MayWrite). Each error is 0 where the change
@@ -110,12 +131,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens `name` as `mode` says. Not atomic where it creates or empties
   // the file: a crash may leave the new entry, or the emptied file.
-  virtual int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  virtual FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) = 0;
   // Removes the entry `name`. Atomic: the entry is there or gone.
-  virtual int Remove(std::string_view name) = 0;
+  virtual FileStatus Remove(std::string_view name) = 0;
   // Replaces `to` with `from` in one step (both in the same folder).
   // Atomic: `to` names the old file or the new one, never neither.
-  virtual int Rename(std::string_view from, std::string_view to) = 0;
+  virtual FileStatus Rename(std::string_view from, std::string_view to) = 0;
 
   // Starts a whole new content for the file `name` (existing or not).
   // `temporaryName` names the scratch file beside it (same folder) that an
@@ -124,13 +145,13 @@ class FileSystem {
   // system may keep the old file's mode, owner and links, or write in place
   // where a scratch file cannot be made. Which one it did, the replacement
   // says (WritesInPlace): only the scratch file's Commit is atomic.
-  virtual int Replace(std::string_view name, std::string_view temporaryName,
-                      std::unique_ptr<Replacement>* file);
+  virtual FileStatus Replace(std::string_view name, std::string_view temporaryName,
+                             std::unique_ptr<Replacement>* file);
 
   // The host path a DOS name stands for, resolved as Open would (a last
   // component that matches nothing is kept as written). This default, for
   // file systems without a host, gives the name itself.
-  virtual int Resolve(std::string_view name, std::string* hostPath);
+  virtual FileStatus Resolve(std::string_view name, std::string* hostPath);
 
   // What changing `name` would meet, asked through the same lookup as the
   // change itself and without making it, so that a file system standing
@@ -138,10 +159,6 @@ class FileSystem {
   // writes in place where this one would. This default, for file systems
   // without a host, allows everything and writes nothing in place.
   virtual WriteAnswer MayWrite(std::string_view name);
-
-  // The last operation that failed, on the file system or on one of its
-  // open files. Empty (number 0) before any failure.
-  virtual FileFailure LastFailure() const { return {}; }
 };
 
 }  // namespace kudo

@@ -24,38 +24,38 @@ class WrittenInPlace : public Replacement {
   WrittenInPlace(const WrittenInPlace&) = delete;
   WrittenInPlace& operator=(const WrittenInPlace&) = delete;
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (!file_) return kBadFileNameOrNumber;
     if (offset >= end_) return file_->ReadAt(offset, buf, 0, got);
     return file_->ReadAt(offset, buf, static_cast<std::size_t>(std::min<std::int64_t>(n, end_ - offset)), got);
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     if (!file_) return kBadFileNameOrNumber;
-    const int rc = file_->WriteAt(offset, data, n);
+    const FileStatus rc = file_->WriteAt(offset, data, n);
     if (rc == kNoError) end_ = std::max(end_, offset + static_cast<std::int64_t>(n));
     return rc;
   }
-  int Length(std::int64_t* length) override {
+  FileStatus Length(std::int64_t* length) override {
     if (!file_) return kBadFileNameOrNumber;
     *length = end_;
     return kNoError;
   }
-  int Sync() override {
+  FileStatus Sync() override {
     if (!file_) return kBadFileNameOrNumber;
     return file_->Sync();
   }
-  int Commit() final {
+  FileStatus Commit() final {
     if (!file_) return kBadFileNameOrNumber;
-    int rc = CutTo(end_);
+    FileStatus rc = CutTo(end_);
     if (rc == kNoError) rc = file_->Sync();
-    const int closed = file_->Close();
+    const FileStatus closed = file_->Close();
     file_.reset();
     return rc != kNoError ? rc : closed;
   }
-  int Close() final {
+  FileStatus Close() final {
     if (!file_) return kNoError;
-    const int rc = file_->Close();
+    const FileStatus rc = file_->Close();
     file_.reset();
     return rc;
   }
@@ -63,7 +63,7 @@ class WrittenInPlace : public Replacement {
 
  protected:
   // Drops what the file holds beyond `end`.
-  virtual int CutTo(std::int64_t end) = 0;
+  virtual FileStatus CutTo(std::int64_t end) = 0;
 
   std::unique_ptr<Target> file_;
 

@@ -15,7 +15,7 @@ namespace kudo {
 // it goes to disk. Nothing fails except a use after Close (error 52).
 class MemoryFile final : public File {
  public:
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (closed_) return kBadFileNameOrNumber;
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size()) return kNoError;
@@ -23,20 +23,20 @@ class MemoryFile final : public File {
     std::memcpy(buf, bytes_.data() + offset, *got);
     return kNoError;
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     if (closed_) return kBadFileNameOrNumber;
     const std::size_t at = static_cast<std::size_t>(offset);
     if (bytes_.size() < at + n) bytes_.resize(at + n, '\0');
     if (n != 0) std::memcpy(bytes_.data() + at, data, n);
     return kNoError;
   }
-  int Length(std::int64_t* length) override {
+  FileStatus Length(std::int64_t* length) override {
     if (closed_) return kBadFileNameOrNumber;
     *length = static_cast<std::int64_t>(bytes_.size());
     return kNoError;
   }
-  int Sync() override { return closed_ ? kBadFileNameOrNumber : kNoError; }
-  int Close() override {
+  FileStatus Sync() override { return closed_ ? kBadFileNameOrNumber : kNoError; }
+  FileStatus Close() override {
     closed_ = true;
     return kNoError;
   }

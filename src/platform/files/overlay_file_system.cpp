@@ -58,23 +58,23 @@ class OverlayFile final : public File {
         readable_(readable),
         writable_(writable) {}
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
-    const int rc = Read(offset, buf, n, got);
+    const FileStatus rc = Read(offset, buf, n, got);
     owner_.Operated();
     return rc;
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    const int rc = Write(offset, data, n);
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    const FileStatus rc = Write(offset, data, n);
     owner_.Operated();
     return rc;
   }
-  int Length(std::int64_t* length) override {
-    int rc = kNoError;
+  FileStatus Length(std::int64_t* length) override {
+    FileStatus rc = kNoError;
     if (!node_) {
       rc = owner_.Fail(kBadFileNameOrNumber, "length", name_, path_, EBADF);
     } else if (node_->base) {
-      if (const int error = node_->base->Length(length); error != kNoError) {
+      if (const FileStatus error = node_->base->Length(length); error != kNoError) {
         rc = owner_.FailFromBase(error, "length", name_, path_);
       }
     } else {
@@ -83,8 +83,8 @@ class OverlayFile final : public File {
     owner_.Operated();
     return rc;
   }
-  int Sync() override {
-    int rc = kNoError;
+  FileStatus Sync() override {
+    FileStatus rc = kNoError;
     if (!node_) {
       rc = owner_.Fail(kBadFileNameOrNumber, "sync", name_, path_, EBADF);
     } else if (!node_->base) {
@@ -93,19 +93,19 @@ class OverlayFile final : public File {
     owner_.Operated();
     return rc;
   }
-  int Close() override {
+  FileStatus Close() override {
     node_.reset();
     owner_.Operated();
     return kNoError;
   }
 
  private:
-  int Read(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) {
+  FileStatus Read(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) {
     if (!node_) return owner_.Fail(kBadFileNameOrNumber, "read", name_, path_, EBADF);
     if (offset < 0) return owner_.Fail(kBadRecordNumber, "read", name_, path_, EINVAL);
     if (!readable_) return owner_.Fail(kDeviceIoError, "read", name_, path_, EBADF);
     if (node_->base) {
-      const int error = node_->base->ReadAt(offset, buf, n, got);
+      const FileStatus error = node_->base->ReadAt(offset, buf, n, got);
       return error == kNoError ? kNoError : owner_.FailFromBase(error, "read", name_, path_);
     }
     const std::string& bytes = node_->bytes;
@@ -115,11 +115,11 @@ class OverlayFile final : public File {
     return kNoError;
   }
 
-  int Write(std::int64_t offset, const void* data, std::size_t n) {
+  FileStatus Write(std::int64_t offset, const void* data, std::size_t n) {
     if (!node_) return owner_.Fail(kBadFileNameOrNumber, "write", name_, path_, EBADF);
     if (offset < 0) return owner_.Fail(kBadRecordNumber, "write", name_, path_, EINVAL);
     if (!writable_) return owner_.Fail(kDeviceIoError, "write", name_, path_, EBADF);
-    if (const int error = OverlayFileSystem::LoadBase(*node_); error != kNoError) {
+    if (const FileStatus error = OverlayFileSystem::LoadBase(*node_); error != kNoError) {
       return owner_.FailFromBase(error, "read", name_, path_);
     }
     std::string& bytes = node_->bytes;
@@ -153,7 +153,7 @@ class InPlaceReplacement final : public WrittenInPlace<File> {
       : WrittenInPlace(std::move(file)), node_(std::move(node)) {}
 
  private:
-  int CutTo(std::int64_t end) override {
+  FileStatus CutTo(std::int64_t end) override {
     if (node_->bytes.size() > static_cast<std::size_t>(end)) {
       node_->bytes.resize(static_cast<std::size_t>(end));
       node_->written = true;
@@ -170,21 +170,21 @@ class PassedFile final : public File {
   PassedFile(OverlayFileSystem& owner, std::unique_ptr<File> base, std::string name, std::string path)
       : owner_(owner), base_(std::move(base)), name_(std::move(name)), path_(std::move(path)) {}
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     return Done(base_->ReadAt(offset, buf, n, got), "read");
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     return Done(base_->WriteAt(offset, data, n), "write");
   }
-  int Length(std::int64_t* length) override { return Done(base_->Length(length), "length"); }
-  int Sync() override { return Done(base_->Sync(), "sync"); }
-  int Close() override { return Done(base_->Close(), "close"); }
+  FileStatus Length(std::int64_t* length) override { return Done(base_->Length(length), "length"); }
+  FileStatus Sync() override { return Done(base_->Sync(), "sync"); }
+  FileStatus Close() override { return Done(base_->Close(), "close"); }
 
  private:
-  int Done(int rc, const char* operation) {
-    if (rc != kNoError) owner_.FailFromBase(rc, operation, name_, path_);
+  FileStatus Done(const FileStatus& rc, const char* operation) {
+    FileStatus done = rc == kNoError ? rc : owner_.FailFromBase(rc, operation, name_, path_);
     owner_.Operated();
-    return rc;
+    return done;
   }
 
   OverlayFileSystem& owner_;
@@ -199,26 +199,24 @@ OverlayFileSystem::OverlayFileSystem(FileSystem& base) : base_(base) {}
 
 OverlayFileSystem::~OverlayFileSystem() = default;
 
-int OverlayFileSystem::Fail(int number, const char* operation, std::string_view name,
-                            const std::string& hostPath, int osError) {
-  last_ = FileFailure{number, operation, std::string(name), hostPath, osError, {}};
-  return number;
+FileStatus OverlayFileSystem::Fail(int number, const char* operation, std::string_view name,
+                                   const std::string& hostPath, int osError) {
+  return FileFailure{number, operation, std::string(name), hostPath, osError, {}};
 }
 
-int OverlayFileSystem::FailFromBase(int number, const char* operation, std::string_view name,
-                                    const std::string& hostPath) {
-  FileFailure failure = base_.LastFailure();
-  if (failure.number != number) {
-    failure = FileFailure{number, {}, {}, hostPath, ErrnoForErrorNumber(number), {}};
-  }
+FileStatus OverlayFileSystem::FailFromBase(const FileStatus& base, const char* operation, std::string_view name,
+                                           const std::string& hostPath) {
+  const int number = base.number();
+  FileFailure failure = base.cause() != nullptr
+                            ? *base.cause()
+                            : FileFailure{number, {}, {}, hostPath, ErrnoForErrorNumber(number), {}};
   failure.operation = operation;
   failure.name = std::string(name);
   if (failure.hostPath.empty()) failure.hostPath = hostPath;
-  last_ = std::move(failure);
-  return number;
+  return failure;
 }
 
-int OverlayFileSystem::Reserve(std::uint64_t more) const {
+FileStatus OverlayFileSystem::Reserve(std::uint64_t more) const {
   std::uint64_t used = 0;
   for (const auto& [path, entry] : entries_) {
     if (entry.node && !entry.node->base) used += entry.node->bytes.size();
@@ -236,9 +234,9 @@ bool OverlayFileSystem::Whited(const std::string& path) const {
   return it != entries_.end() && !it->second.node;
 }
 
-int OverlayFileSystem::Probe(std::string_view name, std::unique_ptr<File>* file) {
+FileStatus OverlayFileSystem::Probe(std::string_view name, std::unique_ptr<File>* file) {
   std::unique_ptr<File> opened;
-  const int rc = base_.Open(name, OpenMode::kTextRead, &opened);
+  const FileStatus rc = base_.Open(name, OpenMode::kTextRead, &opened);
   if (rc == kNoError) {
     if (file != nullptr) {
       *file = std::move(opened);
@@ -249,21 +247,21 @@ int OverlayFileSystem::Probe(std::string_view name, std::unique_ptr<File>* file)
   return rc;
 }
 
-int OverlayFileSystem::ResolveEntry(std::string_view name, Resolved* resolved, const char* operation) {
-  const int rc = ResolveName(name, resolved);
+FileStatus OverlayFileSystem::ResolveEntry(std::string_view name, Resolved* resolved, const char* operation) {
+  const FileStatus rc = ResolveName(name, resolved);
   if (rc != kNoError) {
-    // Resolving records nothing: the base's own open of the name does, with
+    // Resolving gives no cause: the base's own open of the name does, with
     // the host path and the reason, as the real run would report them.
-    Probe(name, nullptr);
-    return FailFromBase(rc, operation, name, {});
+    const FileStatus probed = Probe(name, nullptr);
+    return FailFromBase(probed == rc.number() ? probed : rc, operation, name, {});
   }
   names_.emplace(resolved->path, std::string(name));
   return kNoError;
 }
 
-int OverlayFileSystem::ResolveName(std::string_view name, Resolved* resolved) {
+FileStatus OverlayFileSystem::ResolveName(std::string_view name, Resolved* resolved) {
   std::string basePath;
-  if (const int rc = base_.Resolve(name, &basePath); rc != kNoError) return rc;
+  if (const FileStatus rc = base_.Resolve(name, &basePath); rc != kNoError) return rc;
   resolved->path = basePath;
   resolved->base = true;
   const std::string written = LastComponent(name);
@@ -292,7 +290,7 @@ int OverlayFileSystem::ResolveName(std::string_view name, Resolved* resolved) {
   if (baseName == written && !Whited(asWritten)) {
     // The base resolves the name as written: it holds it, or matches nothing.
     if (best == nullptr) return kNoError;
-    const int found = Probe(name, nullptr);
+    const FileStatus found = Probe(name, nullptr);
     if (found != kFileNotFound && found != kPathNotFound) return kNoError;
   }
   const bool baseCandidate = baseName != written && !Whited(basePath);
@@ -308,33 +306,33 @@ int OverlayFileSystem::ResolveName(std::string_view name, Resolved* resolved) {
   return kNoError;
 }
 
-int OverlayFileSystem::Resolve(std::string_view name, std::string* hostPath) {
+FileStatus OverlayFileSystem::Resolve(std::string_view name, std::string* hostPath) {
   Resolved resolved;
-  if (const int rc = ResolveName(name, &resolved); rc != kNoError) return rc;
+  if (const FileStatus rc = ResolveName(name, &resolved); rc != kNoError) return rc;
   *hostPath = resolved.path;
   return kNoError;
 }
 
-int OverlayFileSystem::RefuseUnlessWritable(std::string_view name, const std::string& path,
-                                            const char* operation) {
+FileStatus OverlayFileSystem::RefuseUnlessWritable(std::string_view name, const std::string& path,
+                                                   const char* operation) {
   const int error = base_.MayWrite(name).intoFile;
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
 }
 
-int OverlayFileSystem::RefuseUnlessFolderWritable(std::string_view name, const std::string& path,
-                                                  const char* operation, bool own) {
+FileStatus OverlayFileSystem::RefuseUnlessFolderWritable(std::string_view name, const std::string& path,
+                                                         const char* operation, bool own) {
   const WriteAnswer answer = base_.MayWrite(name);
   const int error = own ? answer.ownEntry : answer.newEntry;
   return error == 0 ? kNoError : Fail(ErrorNumberFromOs(error), operation, name, path, error);
 }
 
-int OverlayFileSystem::LoadBase(Node& node) {
+FileStatus OverlayFileSystem::LoadBase(Node& node) {
   if (!node.base) return kNoError;
   std::int64_t length = 0;
-  if (const int rc = node.base->Length(&length); rc != kNoError) return rc;
+  if (const FileStatus rc = node.base->Length(&length); rc != kNoError) return rc;
   std::string bytes(static_cast<std::size_t>(length), '\0');
   std::size_t got = 0;
-  if (const int rc = node.base->ReadAt(0, bytes.data(), bytes.size(), &got); rc != kNoError) return rc;
+  if (const FileStatus rc = node.base->ReadAt(0, bytes.data(), bytes.size(), &got); rc != kNoError) return rc;
   bytes.resize(got);
   node.base->Close();
   node.base.reset();
@@ -350,17 +348,17 @@ std::unique_ptr<File> OverlayFileSystem::Handle(std::shared_ptr<Node> node, std:
   return std::make_unique<OverlayFile>(*this, std::move(node), std::string(name), path, readable, writable);
 }
 
-int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+FileStatus OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   if (mode == OpenMode::kLockedOutput) mode = OpenMode::kOutput;
   const bool writing = mode == OpenMode::kBinaryReadWrite || mode == OpenMode::kOutput;
-  auto open = [&]() -> int {
+  auto open = [&]() -> FileStatus {
     Resolved r;
-    if (const int rc = ResolveEntry(name, &r, "open"); rc != kNoError) return rc;
+    if (const FileStatus rc = ResolveEntry(name, &r, "open"); rc != kNoError) return rc;
     const auto it = entries_.find(r.path);
     if (it != entries_.end() && it->second.node) {
       std::shared_ptr<Node> node = it->second.node;
       if (mode == OpenMode::kOutput) {
-        if (const int rc = LoadBase(*node); rc != kNoError) return FailFromBase(rc, "read", name, r.path);
+        if (const FileStatus rc = LoadBase(*node); rc != kNoError) return FailFromBase(rc, "read", name, r.path);
         node->bytes.clear();
         node->written = true;
       }
@@ -368,7 +366,7 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_pt
       return kNoError;
     }
     const bool whiteout = it != entries_.end();
-    int found = kFileNotFound;
+    FileStatus found = kFileNotFound;
     std::unique_ptr<File> baseFile;
     if (!whiteout && r.base) {
       found = Probe(name, &baseFile);
@@ -379,7 +377,7 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_pt
         *file = std::make_unique<PassedFile>(*this, std::move(baseFile), std::string(name), r.path);
         return kNoError;
       }
-      if (const int rc = RefuseUnlessWritable(name, r.path, "open"); rc != kNoError) return rc;
+      if (const FileStatus rc = RefuseUnlessWritable(name, r.path, "open"); rc != kNoError) return rc;
       auto node = std::make_shared<Node>();
       if (mode == OpenMode::kBinaryReadWrite) {
         node->base = std::move(baseFile);
@@ -393,54 +391,54 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::unique_pt
     }
     if (mode == OpenMode::kTextRead) {
       return whiteout || !r.base ? Fail(kFileNotFound, "open", name, r.path, ENOENT)
-                                 : FailFromBase(kFileNotFound, "open", name, r.path);
+                                 : FailFromBase(found, "open", name, r.path);
     }
-    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "create", false); rc != kNoError) return rc;
+    if (const FileStatus rc = RefuseUnlessFolderWritable(name, r.path, "create", false); rc != kNoError) return rc;
     auto node = std::make_shared<Node>();
     node->written = true;
     entries_[r.path] = Entry{node, whiteout};
     *file = Handle(std::move(node), name, r.path, mode);
     return kNoError;
   };
-  const int rc = open();
+  const FileStatus rc = open();
   Operated();
   return rc;
 }
 
-int OverlayFileSystem::Remove(std::string_view name) {
-  auto remove = [&]() -> int {
+FileStatus OverlayFileSystem::Remove(std::string_view name) {
+  auto remove = [&]() -> FileStatus {
     Resolved r;
-    if (const int rc = ResolveEntry(name, &r, "remove"); rc != kNoError) return rc;
+    if (const FileStatus rc = ResolveEntry(name, &r, "remove"); rc != kNoError) return rc;
     const auto it = entries_.find(r.path);
     if (it != entries_.end() && it->second.node) {
       if (!it->second.overBase) {
         entries_.erase(it);
         return kNoError;
       }
-      if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove", true); rc != kNoError) return rc;
+      if (const FileStatus rc = RefuseUnlessFolderWritable(name, r.path, "remove", true); rc != kNoError) return rc;
       it->second.node.reset();
       return kNoError;
     }
     if (it != entries_.end() || !r.base) return Fail(kFileNotFound, "remove", name, r.path, ENOENT);
-    if (const int found = Probe(name, nullptr); found != kNoError) {
+    if (const FileStatus found = Probe(name, nullptr); found != kNoError) {
       return FailFromBase(found, "remove", name, r.path);
     }
-    if (const int rc = RefuseUnlessFolderWritable(name, r.path, "remove", true); rc != kNoError) return rc;
+    if (const FileStatus rc = RefuseUnlessFolderWritable(name, r.path, "remove", true); rc != kNoError) return rc;
     entries_[r.path] = Entry{nullptr, true};
     return kNoError;
   };
-  const int rc = remove();
+  const FileStatus rc = remove();
   Operated();
   return rc;
 }
 
-int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
+FileStatus OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
   std::string synced;
-  auto rename = [&]() -> int {
+  auto rename = [&]() -> FileStatus {
     Resolved rf;
     Resolved rt;
-    if (const int rc = ResolveEntry(from, &rf, "rename"); rc != kNoError) return rc;
-    if (const int rc = ResolveEntry(to, &rt, "rename"); rc != kNoError) return rc;
+    if (const FileStatus rc = ResolveEntry(from, &rf, "rename"); rc != kNoError) return rc;
+    if (const FileStatus rc = ResolveEntry(to, &rt, "rename"); rc != kNoError) return rc;
     std::shared_ptr<Node> node;
     bool fromOverBase = true;
     if (const auto it = entries_.find(rf.path); it != entries_.end() && it->second.node) {
@@ -450,7 +448,7 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
       return Fail(kFileNotFound, "rename", from, rf.path, ENOENT);
     } else {
       std::unique_ptr<File> baseFile;
-      if (const int found = Probe(from, &baseFile); found != kNoError) {
+      if (const FileStatus found = Probe(from, &baseFile); found != kNoError) {
         return FailFromBase(found, "rename", from, rf.path);
       }
       node = std::make_shared<Node>();
@@ -460,13 +458,13 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
     if (const auto it = entries_.find(rt.path); it != entries_.end()) {
       toOverBase = it->second.overBase;
     } else if (rt.base) {
-      const int found = Probe(to, nullptr);
+      const FileStatus found = Probe(to, nullptr);
       if (found != kNoError && found != kFileNotFound) return FailFromBase(found, "rename", to, rt.path);
       toOverBase = found == kNoError;
     }
     if (rf.path == rt.path) return kNoError;
-    if (const int rc = RefuseUnlessFolderWritable(from, rf.path, "rename", true); rc != kNoError) return rc;
-    if (const int rc = RefuseUnlessFolderWritable(to, rt.path, "rename", true); rc != kNoError) return rc;
+    if (const FileStatus rc = RefuseUnlessFolderWritable(from, rf.path, "rename", true); rc != kNoError) return rc;
+    if (const FileStatus rc = RefuseUnlessFolderWritable(to, rt.path, "rename", true); rc != kNoError) return rc;
     node->written = true;
     entries_[rt.path] = Entry{node, toOverBase};
     if (fromOverBase) {
@@ -477,7 +475,7 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
     synced = ParentOf(rt.path);
     return kNoError;
   };
-  const int rc = rename();
+  const FileStatus rc = rename();
   Operated();
   // The rename is made durable by syncing its folder, a step of its own.
   if (!synced.empty()) {
@@ -487,11 +485,11 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
   return rc;
 }
 
-int OverlayFileSystem::Replace(std::string_view name, std::string_view temporaryName,
-                               std::unique_ptr<Replacement>* file) {
+FileStatus OverlayFileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                                      std::unique_ptr<Replacement>* file) {
   Resolved r;
   Resolved t;
-  int rc = ResolveEntry(name, &r, "open");
+  FileStatus rc = ResolveEntry(name, &r, "open");
   if (rc == kNoError) rc = ResolveEntry(temporaryName, &t, "create");
   if (rc != kNoError) {
     Operated();
@@ -524,7 +522,7 @@ int OverlayFileSystem::Replace(std::string_view name, std::string_view temporary
   }
   if (inPlace) {
     std::unique_ptr<File> opened;
-    if (const int error = Open(name, OpenMode::kBinaryReadWrite, &opened); error != kNoError) return error;
+    if (const FileStatus error = Open(name, OpenMode::kBinaryReadWrite, &opened); error != kNoError) return error;
     *file = std::make_unique<InPlaceReplacement>(std::move(opened), entries_.at(r.path).node);
     return kNoError;
   }

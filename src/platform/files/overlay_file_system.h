@@ -49,18 +49,17 @@ class OverlayFileSystem : public FileSystem {
   OverlayFileSystem(const OverlayFileSystem&) = delete;
   OverlayFileSystem& operator=(const OverlayFileSystem&) = delete;
 
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
-  int Remove(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  FileStatus Remove(std::string_view name) override;
+  FileStatus Rename(std::string_view from, std::string_view to) override;
   // Replaces as the host would, all in memory: checks that the host would
   // allow it (its folder writable, or the file itself where it exists),
   // then writes a scratch file and renames it (FileSystem::Replace), or
   // writes the file in place where the host would (the base's MayWrite
   // says so, or its folder takes no scratch file).
-  int Replace(std::string_view name, std::string_view temporaryName,
-              std::unique_ptr<Replacement>* file) override;
-  int Resolve(std::string_view name, std::string* hostPath) override;
-  FileFailure LastFailure() const override { return last_; }
+  FileStatus Replace(std::string_view name, std::string_view temporaryName,
+                     std::unique_ptr<Replacement>* file) override;
+  FileStatus Resolve(std::string_view name, std::string* hostPath) override;
 
   // What the run changed, by host path in byte order: each file written,
   // created, emptied or renamed into place, with its final bytes...
@@ -109,14 +108,14 @@ class OverlayFileSystem : public FileSystem {
   };
   // Copies a node's base file into its bytes (no-op without one). Returns 0
   // or the base's error number.
-  static int LoadBase(Node& node);
+  static FileStatus LoadBase(Node& node);
 
   // For the overlay's open files.
-  int Reserve(std::uint64_t more) const;
-  int Fail(int number, const char* operation, std::string_view name, const std::string& hostPath,
-           int osError);
-  int FailFromBase(int number, const char* operation, std::string_view name,
-                   const std::string& hostPath);
+  FileStatus Reserve(std::uint64_t more) const;
+  FileStatus Fail(int number, const char* operation, std::string_view name, const std::string& hostPath,
+                  int osError);
+  FileStatus FailFromBase(const FileStatus& base, const char* operation, std::string_view name,
+                          const std::string& hostPath);
   void Operated() {
     if (hook_) hook_();
   }
@@ -137,18 +136,19 @@ class OverlayFileSystem : public FileSystem {
   // How a name stands in the base: 0 a file; 53 missing (its folder
   // exists); else the error opening it gives (76 folder missing, 75 a
   // folder, ...). `file` receives the open file where wanted.
-  int Probe(std::string_view name, std::unique_ptr<File>* file);
+  FileStatus Probe(std::string_view name, std::unique_ptr<File>* file);
 
-  // Resolves the name of an operation, recording a failure and the name.
-  int ResolveEntry(std::string_view name, Resolved* resolved, const char* operation);
-  int ResolveName(std::string_view name, Resolved* resolved);
+  // Resolves the name of an operation, noting the name; a failure carries
+  // the cause the base gives for the name.
+  FileStatus ResolveEntry(std::string_view name, Resolved* resolved, const char* operation);
+  FileStatus ResolveName(std::string_view name, Resolved* resolved);
   bool Live(const std::string& path) const;
   bool Whited(const std::string& path) const;
-  int RefuseUnlessWritable(std::string_view name, const std::string& path, const char* operation);
+  FileStatus RefuseUnlessWritable(std::string_view name, const std::string& path, const char* operation);
   // `own`: the change is to the name's own entry (removal, rename), not a
   // new file where it leads.
-  int RefuseUnlessFolderWritable(std::string_view name, const std::string& path, const char* operation,
-                                 bool own);
+  FileStatus RefuseUnlessFolderWritable(std::string_view name, const std::string& path, const char* operation,
+                                        bool own);
   std::unique_ptr<File> Handle(std::shared_ptr<Node> node, std::string_view name, const std::string& path,
                                OpenMode mode);
   void SyncFolder(const std::string& folder);
@@ -157,7 +157,6 @@ class OverlayFileSystem : public FileSystem {
   std::map<std::string, Entry> entries_;
   std::map<std::string, Entry> durable_;  // entries_ as of each folder's last sync
   std::map<std::string, std::string> names_;
-  FileFailure last_;
   std::function<void()> hook_;
   std::uint64_t capacity_ = std::uint64_t{1} << 34;
 };

@@ -33,27 +33,25 @@ namespace {
 // under a umask of 0.
 constexpr mode_t kNewFileMode = 0664;
 
-// Records a failure in a file system's record and returns its number.
-int Record(FileFailure* record, int number, std::string_view operation, std::string_view name,
-           std::string hostPath, int osError, std::string reason = {}) {
-  *record = FileFailure{number, std::string(operation), std::string(name), std::move(hostPath),
-                        osError, std::move(reason)};
-  return number;
+// A failure with its cause.
+FileStatus Failure(int number, std::string_view operation, std::string_view name, std::string hostPath,
+                   int osError, std::string reason = {}) {
+  return FileFailure{number, std::string(operation), std::string(name), std::move(hostPath), osError,
+                     std::move(reason)};
 }
 
-// An open file of the real file system. Its failures go to the record of
-// the file system that opened it, which must outlive it.
+// An open file of the real file system; its failures name it.
 class PosixFile : public File {
  public:
-  PosixFile(int fd, FileFailure* record, std::string name, std::string hostPath)
-      : fd_(fd), record_(record), name_(std::move(name)), hostPath_(std::move(hostPath)) {}
+  PosixFile(int fd, std::string name, std::string hostPath)
+      : fd_(fd), name_(std::move(name)), hostPath_(std::move(hostPath)) {}
   ~PosixFile() override {
     if (fd_ >= 0) close(fd_);
   }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (fd_ < 0) return Fail(kBadFileNameOrNumber, "read", 0, "the file is closed");
     if (offset < 0) return Fail(kBadRecordNumber, "read", 0, "a negative position");
@@ -70,7 +68,7 @@ class PosixFile : public File {
     return kNoError;
   }
 
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     if (fd_ < 0) return Fail(kBadFileNameOrNumber, "write", 0, "the file is closed");
     if (offset < 0) return Fail(kBadRecordNumber, "write", 0, "a negative position");
     const char* in = static_cast<const char*>(data);
@@ -88,7 +86,7 @@ class PosixFile : public File {
     return kNoError;
   }
 
-  int Length(std::int64_t* length) override {
+  FileStatus Length(std::int64_t* length) override {
     if (fd_ < 0) return Fail(kBadFileNameOrNumber, "length", 0, "the file is closed");
     struct stat st;
     if (fstat(fd_, &st) != 0) return Fail(ErrorNumberFromOs(errno), "length", errno);
@@ -96,7 +94,7 @@ class PosixFile : public File {
     return kNoError;
   }
 
-  int Sync() override {
+  FileStatus Sync() override {
     if (fd_ < 0) return Fail(kBadFileNameOrNumber, "sync", 0, "the file is closed");
     const int error = FsyncRetryingInterrupts(fd_, ::fsync);
     // A device or pipe that cannot be synchronised holds nothing to sync.
@@ -104,7 +102,7 @@ class PosixFile : public File {
     return Fail(ErrorNumberFromOs(error), "sync", error);
   }
 
-  int Close() override {
+  FileStatus Close() override {
     if (fd_ < 0) return kNoError;
     const int rc = close(fd_);
     fd_ = -1;
@@ -114,7 +112,7 @@ class PosixFile : public File {
   }
 
   // Cuts the file to `length` bytes.
-  int Truncate(std::int64_t length) {
+  FileStatus Truncate(std::int64_t length) {
     if (fd_ < 0) return Fail(kBadFileNameOrNumber, "write", 0, "the file is closed");
     int rc;
     do {
@@ -124,8 +122,8 @@ class PosixFile : public File {
     return kNoError;
   }
 
-  int Fail(int number, std::string_view operation, int osError, std::string reason = {}) {
-    return Record(record_, number, operation, name_, hostPath_, osError, std::move(reason));
+  FileStatus Fail(int number, std::string_view operation, int osError, std::string reason = {}) {
+    return Failure(number, operation, name_, hostPath_, osError, std::move(reason));
   }
 
   const std::string& name() const { return name_; }
@@ -133,7 +131,6 @@ class PosixFile : public File {
 
  private:
   int fd_;
-  FileFailure* record_;
   std::string name_;
   std::string hostPath_;
 };
@@ -168,30 +165,28 @@ LockOutcome LockAndEmpty(int fd) {
 class TemporaryReplacement final : public ScratchReplacement<PosixFile> {
  public:
   TemporaryReplacement(std::unique_ptr<PosixFile> scratch, HeldFolder folder, std::string scratchEntry,
-                       std::string targetEntry, std::string name, std::string targetPath,
-                       FileFailure* record)
+                       std::string targetEntry, std::string name, std::string targetPath)
       : ScratchReplacement(std::move(scratch)),
         folder_(std::move(folder)),
         scratchEntry_(std::move(scratchEntry)),
         targetEntry_(std::move(targetEntry)),
         name_(std::move(name)),
-        targetPath_(std::move(targetPath)),
-        record_(record) {}
+        targetPath_(std::move(targetPath)) {}
   ~TemporaryReplacement() override { Close(); }
 
 
  private:
-  int RenameOverTheFile() override {
+  FileStatus RenameOverTheFile() override {
     if (renameat(folder_.get(), scratchEntry_.c_str(), folder_.get(), targetEntry_.c_str()) != 0) {
-      return Record(record_, ErrorNumberFromOs(errno), "rename", name_, targetPath_, errno,
-                    "renaming " + scratch_->hostPath() + " over it");
+      return Failure(ErrorNumberFromOs(errno), "rename", name_, targetPath_, errno,
+                     "renaming " + scratch_->hostPath() + " over it");
     }
     return kNoError;
   }
-  int Settle() override {
+  FileStatus Settle() override {
     if (const int error = SyncFolder(folder_.get()); error != 0) {
-      return Record(record_, ErrorNumberFromOs(error), "sync", name_, targetPath_, error,
-                    "syncing its folder " + folder_.path);
+      return Failure(ErrorNumberFromOs(error), "sync", name_, targetPath_, error,
+                     "syncing its folder " + folder_.path);
     }
     return kNoError;
   }
@@ -202,7 +197,6 @@ class TemporaryReplacement final : public ScratchReplacement<PosixFile> {
   std::string targetEntry_;
   std::string name_;
   std::string targetPath_;
-  FileFailure* record_;
 };
 
 // A replacement written straight into the file, for a file with several
@@ -216,7 +210,7 @@ class InPlaceReplacement final : public WrittenInPlace<PosixFile> {
       : WrittenInPlace(std::move(file)), regular_(regular) {}
 
  private:
-  int CutTo(std::int64_t end) override { return regular_ ? file_->Truncate(end) : kNoError; }
+  FileStatus CutTo(std::int64_t end) override { return regular_ ? file_->Truncate(end) : kNoError; }
 
   bool regular_;
 };
@@ -299,27 +293,27 @@ class PosixFileSystem : public FileSystem {
         driveFolders_(std::move(driveFolders)),
         walker_(geteuid()) {}
 
-  int Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
     // A locked file whose name was given to another file between the open
     // and the lock is opened again: the lock must be on the file the name
     // leads to.
     constexpr int kLockTries = 3;
     for (int tries = 1;; ++tries) {
       bool moved = false;
-      const int rc = OpenOnce(name, mode, file, &moved);
+      const FileStatus rc = OpenOnce(name, mode, file, &moved);
       if (!moved) return rc;
       if (tries == kLockTries) {
-        return Record(&failure_, kFileAlreadyOpen, "lock", name, "", 0,
-                      "its name was given to another file each time it was locked");
+        return Failure(kFileAlreadyOpen, "lock", name, "", 0,
+                       "its name was given to another file each time it was locked");
       }
     }
   }
 
-  int OpenOnce(std::string_view name, OpenMode mode, std::unique_ptr<File>* file, bool* moved) {
+  FileStatus OpenOnce(std::string_view name, OpenMode mode, std::unique_ptr<File>* file, bool* moved) {
     Located at;
     HeldFolder folder;
     std::string entry;
-    if (const int rc = LocateEntry(name, &at, &folder, &entry); rc != kNoError) return rc;
+    if (const FileStatus rc = LocateEntry(name, &at, &folder, &entry); rc != kNoError) return rc;
     int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     switch (mode) {
       case OpenMode::kBinaryRead:
@@ -359,10 +353,10 @@ class PosixFileSystem : public FileSystem {
         }
         if (error == EWOULDBLOCK) reason = "another process holds a lease on it";
       }
-      return Record(&failure_, ErrorNumberFromOs(error), operation, name, at.hostPath, error,
-                    std::move(reason));
+      return Failure(ErrorNumberFromOs(error), operation, name, at.hostPath, error,
+                     std::move(reason));
     }
-    auto opened = std::make_unique<PosixFile>(fd, &failure_, std::string(name), at.hostPath);
+    auto opened = std::make_unique<PosixFile>(fd, std::string(name), at.hostPath);
     if (fstat(fd, &st) != 0) return opened->Fail(ErrorNumberFromOs(errno), operation, errno);
     if (!S_ISREG(st.st_mode) && !IsNullDevice(st)) {
       opened.reset();
@@ -372,7 +366,7 @@ class PosixFileSystem : public FileSystem {
       return opened->Fail(ErrorNumberFromOs(error), operation, error);
     }
     if (truncate && S_ISREG(st.st_mode)) {
-      if (const int rc = opened->Truncate(0); rc != kNoError) return rc;
+      if (const FileStatus rc = opened->Truncate(0); rc != kNoError) return rc;
     }
     if (mode == OpenMode::kLockedOutput) {
       if (!S_ISREG(st.st_mode)) {
@@ -396,19 +390,19 @@ class PosixFileSystem : public FileSystem {
     return kNoError;
   }
 
-  int Remove(std::string_view name) override {
+  FileStatus Remove(std::string_view name) override {
     Located at;
     WalkFailure walk;
     if (const int rc = Locate(name, &at, &walk); rc != kNoError) {
       return RecordWalk(rc, "remove", name, at.hostPath, walk);
     }
     if (unlinkat(at.folder.get(), at.entry.c_str(), 0) != 0) {
-      return Record(&failure_, ErrorNumberFromOs(errno), "remove", name, at.hostPath, errno);
+      return Failure(ErrorNumberFromOs(errno), "remove", name, at.hostPath, errno);
     }
     return kNoError;
   }
 
-  int Rename(std::string_view from, std::string_view to) override {
+  FileStatus Rename(std::string_view from, std::string_view to) override {
     Located source;
     Located target;
     WalkFailure walk;
@@ -420,12 +414,12 @@ class PosixFileSystem : public FileSystem {
     }
     if (renameat(source.folder.get(), source.entry.c_str(), target.folder.get(),
                  target.entry.c_str()) != 0) {
-      return Record(&failure_, ErrorNumberFromOs(errno), "rename", from, source.hostPath, errno,
-                    "renaming it to " + target.hostPath);
+      return Failure(ErrorNumberFromOs(errno), "rename", from, source.hostPath, errno,
+                     "renaming it to " + target.hostPath);
     }
     if (const int error = SyncFolder(target.folder.get()); error != 0) {
-      return Record(&failure_, ErrorNumberFromOs(error), "sync", to, target.hostPath, error,
-                    "syncing its folder " + target.folder.path);
+      return Failure(ErrorNumberFromOs(error), "sync", to, target.hostPath, error,
+                     "syncing its folder " + target.folder.path);
     }
     return kNoError;
   }
@@ -437,16 +431,16 @@ class PosixFileSystem : public FileSystem {
   // be made, by writing it in place. The temporary file is the last
   // component of `temporaryName`, created in the folder of the file that is
   // replaced; a leftover entry of that name is removed first.
-  int Replace(std::string_view name, std::string_view temporaryName,
-              std::unique_ptr<Replacement>* file) override {
+  FileStatus Replace(std::string_view name, std::string_view temporaryName,
+                     std::unique_ptr<Replacement>* file) override {
     Located at;
     HeldFolder folder;
     std::string target;
-    if (const int rc = LocateEntry(name, &at, &folder, &target); rc != kNoError) return rc;
+    if (const FileStatus rc = LocateEntry(name, &at, &folder, &target); rc != kNoError) return rc;
     struct stat old;
     bool exists = true;
     if (fstatat(folder.get(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return Record(&failure_, ErrorNumberFromOs(errno), "open", name, at.hostPath, errno);
+      if (errno != ENOENT) return Failure(ErrorNumberFromOs(errno), "open", name, at.hostPath, errno);
       exists = false;
     }
     if (exists && !S_ISREG(old.st_mode) && !IsNullDevice(old)) {
@@ -458,7 +452,7 @@ class PosixFileSystem : public FileSystem {
 
     DosPathPlan plan;
     if (PlanDosPath(temporaryName, base_, &plan) != kNoError || plan.components.empty()) {
-      return Record(&failure_, kBadFileName, "create", temporaryName, "", 0, "not a file name");
+      return Failure(kBadFileName, "create", temporaryName, "", 0, "not a file name");
     }
     const std::string& scratchPart = plan.components.back();
     const std::string scratchEntry = FindEntry(folder, scratchPart).value_or(scratchPart);
@@ -470,13 +464,13 @@ class PosixFileSystem : public FileSystem {
       // A crashed run's file, or anything planted there: the entry goes
       // (removing a link never touches its target), then one more try.
       if (unlinkat(folder.get(), scratchEntry.c_str(), 0) != 0 && errno != ENOENT) {
-        return Record(&failure_, ErrorNumberFromOs(errno), "remove", temporaryName, scratchPath,
-                      errno, "an entry left there by another run cannot be removed");
+        return Failure(ErrorNumberFromOs(errno), "remove", temporaryName, scratchPath,
+                       errno, "an entry left there by another run cannot be removed");
       }
       fd = OpenAt(folder.get(), scratchEntry.c_str(), flags, mode);
       if (fd < 0 && errno == EEXIST) {
-        return Record(&failure_, kFileAlreadyExists, "create", temporaryName, scratchPath, EEXIST,
-                      "something was made there again as soon as it was removed");
+        return Failure(kFileAlreadyExists, "create", temporaryName, scratchPath, EEXIST,
+                       "something was made there again as soon as it was removed");
       }
     }
     if (fd < 0) {
@@ -485,24 +479,24 @@ class PosixFileSystem : public FileSystem {
         // The folder may not be written, but the file may be.
         if (ReplaceInPlace(name, at.hostPath, folder, target, true, file) == kNoError) return kNoError;
       }
-      return Record(&failure_, ErrorNumberFromOs(error), "create", temporaryName, scratchPath, error);
+      return Failure(ErrorNumberFromOs(error), "create", temporaryName, scratchPath, error);
     }
-    auto scratch = std::make_unique<PosixFile>(fd, &failure_, std::string(temporaryName), scratchPath);
+    auto scratch = std::make_unique<PosixFile>(fd, std::string(temporaryName), scratchPath);
     if (exists) {
       if (const int error = TakeModeAndOwner(fd, old); error != 0) {
-        scratch->Fail(ErrorNumberFromOs(error), "create", error, "giving it the mode of " + at.hostPath);
+        FileStatus failed =
+            scratch->Fail(ErrorNumberFromOs(error), "create", error, "giving it the mode of " + at.hostPath);
         scratch.reset();
         unlinkat(folder.get(), scratchEntry.c_str(), 0);
-        return failure_.number;
+        return failed;
       }
     }
     *file = std::make_unique<TemporaryReplacement>(std::move(scratch), folder, scratchEntry, target,
-                                                   std::string(name), ChildPath(folder.path, target),
-                                                   &failure_);
+                                                   std::string(name), ChildPath(folder.path, target));
     return kNoError;
   }
 
-  int Resolve(std::string_view name, std::string* hostPath) override {
+  FileStatus Resolve(std::string_view name, std::string* hostPath) override {
     Located at;
     WalkFailure walk;
     if (const int rc = Locate(name, &at, &walk); rc != kNoError) return rc;
@@ -536,26 +530,24 @@ class PosixFileSystem : public FileSystem {
     return answer;
   }
 
-  FileFailure LastFailure() const override { return failure_; }
-
  private:
   // Only regular files are read or written (and the null devices above):
   // anything else, a FIFO that would hang the run or a folder, is refused.
-  int NotARegularFile(std::string_view name, const std::string& hostPath, const char* operation,
-                      const struct stat& st) {
+  FileStatus NotARegularFile(std::string_view name, const std::string& hostPath, const char* operation,
+                             const struct stat& st) {
     // A link here was put in place of what the walk looked at.
     if (S_ISLNK(st.st_mode)) {
-      return Record(&failure_, kPathFileAccessError, operation, name, hostPath, ELOOP,
-                    hostPath + " became a symbolic link as it was opened");
+      return Failure(kPathFileAccessError, operation, name, hostPath, ELOOP,
+                     hostPath + " became a symbolic link as it was opened");
     }
-    if (S_ISDIR(st.st_mode)) return Record(&failure_, kPathFileAccessError, operation, name, hostPath, EISDIR);
+    if (S_ISDIR(st.st_mode)) return Failure(kPathFileAccessError, operation, name, hostPath, EISDIR);
     // No system call failed: the reason alone says what is wrong.
-    return Record(&failure_, kPathFileAccessError, operation, name, hostPath, 0,
-                  std::string("it is ") + KindOf(st) + ", not a regular file");
+    return Failure(kPathFileAccessError, operation, name, hostPath, 0,
+                   std::string("it is ") + KindOf(st) + ", not a regular file");
   }
 
-  int ReplaceInPlace(std::string_view name, const std::string& hostPath, const HeldFolder& folder,
-                     const std::string& target, bool regular, std::unique_ptr<Replacement>* file) {
+  FileStatus ReplaceInPlace(std::string_view name, const std::string& hostPath, const HeldFolder& folder,
+                            const std::string& target, bool regular, std::unique_ptr<Replacement>* file) {
     const int access = regular ? O_RDWR : O_WRONLY;
     const int fd = OpenAt(folder.get(), target.c_str(),
                           access | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -563,9 +555,9 @@ class PosixFileSystem : public FileSystem {
       const int error = errno;
       std::string reason;
       if (error == ELOOP) reason = ChildPath(folder.path, target) + " became a symbolic link as it was opened";
-      return Record(&failure_, ErrorNumberFromOs(error), "open", name, hostPath, error, std::move(reason));
+      return Failure(ErrorNumberFromOs(error), "open", name, hostPath, error, std::move(reason));
     }
-    auto opened = std::make_unique<PosixFile>(fd, &failure_, std::string(name), hostPath);
+    auto opened = std::make_unique<PosixFile>(fd, std::string(name), hostPath);
     // What was looked at may have been swapped since: the file opened must
     // still be of the kind it was.
     struct stat st;
@@ -595,9 +587,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   // Locate, then the folder and entry the name finally stands for (a link
-  // followed as FolderWalker::FollowEntry does). A failure is recorded as
+  // followed as FolderWalker::FollowEntry does). A failure is reported as
   // an open's.
-  int LocateEntry(std::string_view name, Located* at, HeldFolder* folder, std::string* entry) {
+  FileStatus LocateEntry(std::string_view name, Located* at, HeldFolder* folder, std::string* entry) {
     WalkFailure walk;
     if (const int rc = Locate(name, at, &walk); rc != kNoError) {
       return RecordWalk(rc, "open", name, at->hostPath, walk);
@@ -744,16 +736,15 @@ class PosixFileSystem : public FileSystem {
     return 0;
   }
 
-  int RecordWalk(int number, std::string_view operation, std::string_view name,
-                 const std::string& hostPath, const WalkFailure& walk) {
-    return Record(&failure_, number, operation, name, hostPath, walk.osError, walk.reason);
+  FileStatus RecordWalk(int number, std::string_view operation, std::string_view name,
+                        const std::string& hostPath, const WalkFailure& walk) {
+    return Failure(number, operation, name, hostPath, walk.osError, walk.reason);
   }
 
   HeldFolder home_;
   DosPathBase base_;        // home and drives as paths, for planning names and for reports
   DriveMap driveFolders_;   // the drive folders as given, walked at each use
   FolderWalker walker_;
-  FileFailure failure_;
 };
 
 // An absolute form of `path` (relative paths start at `from`, an empty

@@ -25,8 +25,8 @@ namespace kudo {
 // written, and /dev/null or /dev/full as an output; anything else (a FIFO,
 // a socket, a folder, another device) fails with error 75 naming what it
 // is. Files are created 0666 less the umask and never writable by others.
-// LastFailure() records every failed operation of the file system and of
-// its open files, which must not outlive it. Replace keeps the old file's
+// Every failure returns its cause: the operation, the DOS name, the host
+// path and the errno. Replace keeps the old file's
 // mode (and owner and group where the process may set them) and replaces
 // the target of a symbolic link; a file with several names, or in a folder
 // where no temporary file may be made, is written in place. MayWrite asks

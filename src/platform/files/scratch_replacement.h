@@ -23,27 +23,27 @@ class ScratchReplacement : public Replacement {
   ScratchReplacement(const ScratchReplacement&) = delete;
   ScratchReplacement& operator=(const ScratchReplacement&) = delete;
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (!scratch_) return kBadFileNameOrNumber;
     return scratch_->ReadAt(offset, buf, n, got);
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     if (!scratch_) return kBadFileNameOrNumber;
     return scratch_->WriteAt(offset, data, n);
   }
-  int Length(std::int64_t* length) override {
+  FileStatus Length(std::int64_t* length) override {
     if (!scratch_) return kBadFileNameOrNumber;
     return scratch_->Length(length);
   }
-  int Sync() override {
+  FileStatus Sync() override {
     if (!scratch_) return kBadFileNameOrNumber;
     return scratch_->Sync();
   }
-  int Commit() final {
+  FileStatus Commit() final {
     if (!scratch_) return kBadFileNameOrNumber;
-    int rc = scratch_->Sync();
-    const int closed = scratch_->Close();
+    FileStatus rc = scratch_->Sync();
+    const FileStatus closed = scratch_->Close();
     if (rc == kNoError) rc = closed;
     if (rc == kNoError) rc = RenameOverTheFile();
     if (rc != kNoError) {
@@ -53,18 +53,18 @@ class ScratchReplacement : public Replacement {
     scratch_.reset();
     return Settle();
   }
-  int Close() final {
+  FileStatus Close() final {
     if (!scratch_) return kNoError;
-    const int rc = scratch_->Close();
+    const FileStatus rc = scratch_->Close();
     Discard();
     return rc;
   }
 
  protected:
   // Renames the closed scratch file over the file (`scratch_` still held).
-  virtual int RenameOverTheFile() = 0;
+  virtual FileStatus RenameOverTheFile() = 0;
   // What makes a done rename last; the rename is not undone when it fails.
-  virtual int Settle() { return kNoError; }
+  virtual FileStatus Settle() { return kNoError; }
   // Removes the scratch file (closed, `scratch_` already let go).
   virtual void RemoveScratch() = 0;
 

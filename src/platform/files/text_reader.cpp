@@ -17,7 +17,7 @@ TextReader::TextReader(File& file) : file_(file) {}
 
 // Drops the bytes already consumed and appends the next block. A Ctrl-Z in
 // the new block ends the text there.
-int TextReader::Fill() {
+FileStatus TextReader::Fill() {
   if (error_ != kNoError) return error_;
   if (eof_) return kNoError;
   buffer_.erase(0, pos_);
@@ -25,7 +25,7 @@ int TextReader::Fill() {
   const std::size_t kept = buffer_.size();
   buffer_.resize(kept + kBlockSize);
   std::size_t got = 0;
-  const int rc = file_.ReadAt(offset_, buffer_.data() + kept, kBlockSize, &got);
+  const FileStatus rc = file_.ReadAt(offset_, buffer_.data() + kept, kBlockSize, &got);
   buffer_.resize(kept + got);
   if (rc != kNoError) {
     error_ = rc;
@@ -48,7 +48,7 @@ bool TextReader::AtEnd() {
   return pos_ >= buffer_.size();
 }
 
-int TextReader::ReadLine(std::string* line) {
+FileStatus TextReader::ReadLine(std::string* line) {
   std::size_t scanned = 0;  // bytes after pos_ known to hold no line end
   for (;;) {
     const char* start = buffer_.data() + pos_;
@@ -60,7 +60,7 @@ int TextReader::ReadLine(std::string* line) {
       // A CR at the end of the buffer may be the first half of CR LF.
       if (start[end] == '\r' && end + 1 == available && !eof_) {
         scanned = end;
-        if (const int rc = Fill(); rc != kNoError) return rc;
+        if (const FileStatus rc = Fill(); rc != kNoError) return rc;
         continue;
       }
       line->assign(start, end);
@@ -76,7 +76,7 @@ int TextReader::ReadLine(std::string* line) {
       return kNoError;
     }
     scanned = available;
-    if (const int rc = Fill(); rc != kNoError) return rc;
+    if (const FileStatus rc = Fill(); rc != kNoError) return rc;
   }
 }
 
@@ -90,19 +90,19 @@ TextWriter::TextWriter(File& file, std::size_t bufferSize, std::int64_t offset)
   offset_ = offset;
 }
 
-int TextWriter::Write(std::string_view text) { return Put(text, {}); }
+FileStatus TextWriter::Write(std::string_view text) { return Put(text, {}); }
 
-int TextWriter::WriteLine(std::string_view text) { return Put(text, "\r\n"); }
+FileStatus TextWriter::WriteLine(std::string_view text) { return Put(text, "\r\n"); }
 
 // Appends text and its line end to the buffer, writing the buffer out when
 // they do not fit or when it is full. Text that cannot fit an empty buffer
 // goes to the file in one write of its own.
-int TextWriter::Put(std::string_view text, std::string_view end) {
+FileStatus TextWriter::Put(std::string_view text, std::string_view end) {
   if (error_ != kNoError) return error_;
   const std::size_t size = text.size() + end.size();
   if (size == 0) return kNoError;
   if (buffer_.size() + size > bufferSize_) {
-    if (const int rc = Flush(); rc != kNoError) return rc;
+    if (const FileStatus rc = Flush(); rc != kNoError) return rc;
     if (size > bufferSize_) {
       if (end.empty()) return WriteThrough(text);
       std::string whole;
@@ -118,16 +118,16 @@ int TextWriter::Put(std::string_view text, std::string_view end) {
   return kNoError;
 }
 
-int TextWriter::Flush() {
+FileStatus TextWriter::Flush() {
   if (error_ != kNoError) return error_;
   if (buffer_.empty()) return kNoError;
-  const int rc = WriteThrough(buffer_);
+  const FileStatus rc = WriteThrough(buffer_);
   buffer_.clear();
   return rc;
 }
 
-int TextWriter::WriteThrough(std::string_view bytes) {
-  const int rc = file_.WriteAt(offset_, bytes.data(), bytes.size());
+FileStatus TextWriter::WriteThrough(std::string_view bytes) {
+  const FileStatus rc = file_.WriteAt(offset_, bytes.data(), bytes.size());
   if (rc != kNoError) {
     error_ = rc;
     return rc;

@@ -27,16 +27,16 @@ class TextReader {
   // 62 (input past end of file); a line longer than kMaxTextLine is error 14
   // (out of string space), read no further; a read failure gives its error
   // number.
-  int ReadLine(std::string* line);
+  FileStatus ReadLine(std::string* line);
 
  private:
-  int Fill();
+  FileStatus Fill();
   File& file_;
   std::string buffer_;
   std::size_t pos_ = 0;
   std::int64_t offset_ = 0;
   bool eof_ = false;
-  int error_ = 0;
+  FileStatus error_;
 };
 
 // The buffer size for a TextWriter that writes many lines, such as the
@@ -64,21 +64,21 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  int Write(std::string_view text);
+  FileStatus Write(std::string_view text);
   // Writes text and CR LF.
-  int WriteLine(std::string_view text);
+  FileStatus WriteLine(std::string_view text);
   // Writes the buffered text to the file.
-  int Flush();
+  FileStatus Flush();
 
  private:
-  int Put(std::string_view text, std::string_view end);
-  int WriteThrough(std::string_view bytes);
+  FileStatus Put(std::string_view text, std::string_view end);
+  FileStatus WriteThrough(std::string_view bytes);
 
   File& file_;
   const std::size_t bufferSize_;
   std::string buffer_;
   std::int64_t offset_ = 0;
-  int error_ = 0;
+  FileStatus error_;
 };
 
 }  // namespace kudo

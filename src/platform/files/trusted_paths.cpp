@@ -61,7 +61,7 @@ std::string Absolute(const std::string& path, const std::string& from) {
 class CheckedFile final : public File {
  public:
   explicit CheckedFile(UniqueFd fd) : fd_(std::move(fd)) {}
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (!fd_ || offset < 0) return kBadFileNameOrNumber;
     char* out = static_cast<char*>(buf);
@@ -74,15 +74,15 @@ class CheckedFile final : public File {
     }
     return kNoError;
   }
-  int WriteAt(std::int64_t, const void*, std::size_t) override { return kBadFileMode; }
-  int Length(std::int64_t* length) override {
+  FileStatus WriteAt(std::int64_t, const void*, std::size_t) override { return kBadFileMode; }
+  FileStatus Length(std::int64_t* length) override {
     struct stat st;
     if (!fd_ || fstat(fd_.get(), &st) != 0) return kDeviceIoError;
     *length = st.st_size;
     return kNoError;
   }
-  int Sync() override { return kNoError; }
-  int Close() override {
+  FileStatus Sync() override { return kNoError; }
+  FileStatus Close() override {
     fd_.Reset();
     return kNoError;
   }

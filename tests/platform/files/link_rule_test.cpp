@@ -11,6 +11,7 @@
 #include "platform/files/folder_walk.h"
 #include "platform/files/posix_file_system.h"
 #include "support/test_env.h"
+#include "support/file_cause.h"
 
 namespace kudo {
 namespace {
@@ -67,8 +68,9 @@ class ForeignLinkTest : public ::testing::Test {
 
 TEST_F(ForeignLinkTest, ALinkToAnotherOwnersFileIsRefusedWithItsReason) {
   Link(victim, dir.File("board/FAILED.TXT"), kOther);
-  EXPECT_EQ(files->Open("failed.txt", OpenMode::kOutput, &file), kPathFileAccessError);
-  const FileFailure failure = files->LastFailure();
+  const FileStatus status = files->Open("failed.txt", OpenMode::kOutput, &file);
+  EXPECT_EQ(status, kPathFileAccessError);
+  const FileFailure failure = test::CauseOf(status);
   EXPECT_EQ(failure.operation, "open");
   EXPECT_EQ(failure.name, "failed.txt");
   EXPECT_EQ(failure.hostPath, dir.File("board/FAILED.TXT"));
@@ -90,17 +92,19 @@ TEST_F(ForeignLinkTest, ALinkToAnotherOwnersFileIsRefusedWithItsReason) {
 TEST_F(ForeignLinkTest, AFolderLinkOnTheWayIsRefusedToo) {
   fs::create_directories(dir.File("roots"));
   Link(dir.File("roots"), dir.File("board/DATA/MSGS"), kOther);
-  EXPECT_EQ(files->Open("DATA\\MSGS\\GENERAL.DAT", OpenMode::kBinaryRead, &file), kPathFileAccessError);
+  const FileStatus status = files->Open("DATA\\MSGS\\GENERAL.DAT", OpenMode::kBinaryRead, &file);
+  EXPECT_EQ(status, kPathFileAccessError);
   EXPECT_FALSE(HostFileExists(dir.File("roots/GENERAL.DAT")));
-  EXPECT_NE(files->LastFailure().reason.find("symbolic link " + dir.File("board/DATA/MSGS")),
+  EXPECT_NE(test::CauseOf(status).reason.find("symbolic link " + dir.File("board/DATA/MSGS")),
             std::string::npos);
 }
 
 TEST_F(ForeignLinkTest, ADanglingLinkOfAnotherIsNeverCreatedThrough) {
   Link(dir.File("made-by-root"), dir.File("board/DATA/USERFILE.DAT"), kOther);
-  EXPECT_EQ(files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &file), kPathFileAccessError);
+  const FileStatus status = files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &file);
+  EXPECT_EQ(status, kPathFileAccessError);
   EXPECT_FALSE(HostFileExists(dir.File("made-by-root")));
-  EXPECT_EQ(files->LastFailure().reason.find("does not exist"), std::string::npos);
+  EXPECT_EQ(test::CauseOf(status).reason.find("does not exist"), std::string::npos);
 
   // Root's own dangling link is followed: the file is made at its target.
   fs::remove(dir.File("board/DATA/USERFILE.DAT"));
@@ -123,8 +127,9 @@ TEST_F(ForeignLinkTest, ALinkToItsOwnersFileIsFollowedThroughAChain) {
   // A loop ends as the kernel ends one.
   Link("LOOP2", dir.File("board/LOOP1"), 0);
   Link("LOOP1", dir.File("board/LOOP2"), 0);
-  EXPECT_EQ(files->Open("LOOP1", OpenMode::kTextRead, &file), kPathFileAccessError);
-  EXPECT_EQ(files->LastFailure().osError, ELOOP);
+  const FileStatus loop = files->Open("LOOP1", OpenMode::kTextRead, &file);
+  EXPECT_EQ(loop, kPathFileAccessError);
+  EXPECT_EQ(test::CauseOf(loop).osError, ELOOP);
 }
 
 }  // namespace

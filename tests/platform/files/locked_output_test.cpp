@@ -11,6 +11,7 @@
 #include "platform/error_numbers.h"
 #include "platform/files/posix_file_system.h"
 #include "support/test_env.h"
+#include "support/file_cause.h"
 
 namespace kudo {
 namespace {
@@ -43,9 +44,10 @@ TEST(LockedOutput, ABusyFileIsLeftAsItWasUntilItsHolderDies) {
 
   auto files = MakePosixFileSystem(dir.path(), DriveMap{});
   std::unique_ptr<File> log;
-  EXPECT_EQ(files->Open("KUDO.LOG", OpenMode::kLockedOutput, &log), kFileAlreadyOpen);
+  const FileStatus locked = files->Open("KUDO.LOG", OpenMode::kLockedOutput, &log);
+  EXPECT_EQ(locked, kFileAlreadyOpen);
   EXPECT_EQ(ReadHostFile(dir.File("KUDO.LOG")), "the running log");
-  const FileFailure failure = files->LastFailure();
+  const FileFailure failure = test::CauseOf(locked);
   EXPECT_EQ(failure.operation, "lock");
   EXPECT_EQ(failure.name, "KUDO.LOG");
   EXPECT_EQ(failure.osError, EWOULDBLOCK);

@@ -14,6 +14,7 @@
 #include "platform/error_numbers.h"
 #include "platform/files/host_path.h"
 #include "platform/files/posix_file_system.h"
+#include "support/file_cause.h"
 #include "support/faulty_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/test_env.h"
@@ -125,9 +126,10 @@ TEST_F(OverlayTest, NamesMatchTheOverlaysFilesInAnyCase) {
   std::unique_ptr<File> file;
   EXPECT_EQ(overlay->Open("NOWHERE\\X.TXT", OpenMode::kOutput, &file), kPathNotFound);
   EXPECT_EQ(overlay->Open("DATA", OpenMode::kOutput, &file), kPathFileAccessError);
-  EXPECT_EQ(overlay->Open("MISSING.CFG", OpenMode::kTextRead, &file), kFileNotFound);
-  EXPECT_EQ(overlay->LastFailure().name, "MISSING.CFG");
-  EXPECT_EQ(overlay->LastFailure().hostPath, dir.File("MISSING.CFG"));
+  const FileStatus missing = overlay->Open("MISSING.CFG", OpenMode::kTextRead, &file);
+  EXPECT_EQ(missing, kFileNotFound);
+  EXPECT_EQ(test::CauseOf(missing).name, "MISSING.CFG");
+  EXPECT_EQ(test::CauseOf(missing).hostPath, dir.File("MISSING.CFG"));
 }
 
 TEST_F(OverlayTest, ReplaceAndRenameHappenInMemory) {
@@ -183,8 +185,9 @@ TEST_F(OverlayTest, RefusesWhatTheHostWouldRefuse) {
   OverlayFileSystem checked(refusing);
 
   std::unique_ptr<File> file;
-  EXPECT_EQ(checked.Open("FAILED.TXT", OpenMode::kOutput, &file), kPathFileAccessError);
-  const FileFailure failure = checked.LastFailure();
+  const FileStatus refused = checked.Open("FAILED.TXT", OpenMode::kOutput, &file);
+  EXPECT_EQ(refused, kPathFileAccessError);
+  const FileFailure failure = test::CauseOf(refused);
   EXPECT_EQ(failure.number, kPathFileAccessError);
   EXPECT_EQ(failure.operation, "open");
   EXPECT_EQ(failure.name, "FAILED.TXT");
@@ -192,8 +195,9 @@ TEST_F(OverlayTest, RefusesWhatTheHostWouldRefuse) {
   EXPECT_EQ(failure.osError, EACCES);
   EXPECT_EQ(Contents(checked, "FAILED.TXT"), "last run") << "reading is allowed";
 
-  EXPECT_EQ(checked.Open("DATA\\NEW.DAT", OpenMode::kOutput, &file), kPathFileAccessError);
-  EXPECT_EQ(checked.LastFailure().operation, "create");
+  const FileStatus created = checked.Open("DATA\\NEW.DAT", OpenMode::kOutput, &file);
+  EXPECT_EQ(created, kPathFileAccessError);
+  EXPECT_EQ(test::CauseOf(created).operation, "create");
   EXPECT_EQ(checked.Remove("DATA\\KUDO.DAT"), kPathFileAccessError);
   EXPECT_EQ(Contents(checked, "DATA\\KUDO.DAT"), "old totals");
 
@@ -250,7 +254,7 @@ TEST(OverlayFailures, RecordNameOperationPathAndErrno) {
   std::unique_ptr<File> file;
   struct Case {
     const char* what;
-    std::function<int()> run;
+    std::function<FileStatus()> run;
     FileFailure expected;
   };
   const Case cases[] = {
@@ -281,8 +285,9 @@ TEST(OverlayFailures, RecordNameOperationPathAndErrno) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.run(), c.expected.number);
-    const FileFailure got = faulty.LastFailure();
+    const FileStatus status = c.run();
+    EXPECT_EQ(status, c.expected.number);
+    const FileFailure got = test::CauseOf(status);
     EXPECT_EQ(got.number, c.expected.number);
     EXPECT_EQ(got.operation, c.expected.operation);
     EXPECT_EQ(got.name, c.expected.name);

@@ -14,6 +14,7 @@
 #include "platform/error_numbers.h"
 #include "support/test_env.h"
 #include "support/tree_snapshot.h"
+#include "support/file_cause.h"
 
 namespace kudo {
 namespace {
@@ -235,8 +236,9 @@ TEST_F(PosixFileSystemTest, RemovesAndRenames) {
 // leaves the target as it was.
 TEST_F(PosixFileSystemTest, ARenameFromAMissingFolderLeavesTheTarget) {
   WriteHostFile(dir.File("KUDO.DAT"), "old");
-  EXPECT_EQ(files->Rename("NOPE\\KUDO.TMP", "KUDO.DAT"), kPathNotFound);
-  EXPECT_EQ(files->LastFailure().name, "NOPE\\KUDO.TMP");
+  const FileStatus missing = files->Rename("NOPE\\KUDO.TMP", "KUDO.DAT");
+  EXPECT_EQ(missing, kPathNotFound);
+  EXPECT_EQ(test::CauseOf(missing).name, "NOPE\\KUDO.TMP");
   EXPECT_EQ(ReadHostFile(dir.File("KUDO.DAT")), "old");
 
   // The same through a link to a folder that the link's owner does not
@@ -248,19 +250,18 @@ TEST_F(PosixFileSystemTest, ARenameFromAMissingFolderLeavesTheTarget) {
   WriteHostFile(dir.File("REAL/KUDO.TMP"), "new");
   std::filesystem::create_directory_symlink(dir.File("REAL"), dir.File("LINKED"));
   ASSERT_EQ(lchown(dir.File("LINKED").c_str(), other->pw_uid, other->pw_gid), 0);
-  const int rc = files->Rename("LINKED\\KUDO.TMP", "KUDO.DAT");
-  EXPECT_EQ(files->LastFailure().name, "LINKED\\KUDO.TMP");
+  const FileStatus rc = files->Rename("LINKED\\KUDO.TMP", "KUDO.DAT");
+  EXPECT_EQ(test::CauseOf(rc).name, "LINKED\\KUDO.TMP");
   EXPECT_EQ(ReadHostFile(dir.File("KUDO.DAT")), "old");
   EXPECT_EQ(ReadHostFile(dir.File("REAL/KUDO.TMP")), "new");
-  EXPECT_EQ(rc, kPathFileAccessError) << files->LastFailure().reason;
+  EXPECT_EQ(rc, kPathFileAccessError) << test::CauseOf(rc).reason;
 }
 
 TEST_F(PosixFileSystemTest, RecordsWhatEachFailedOperationWasWorkingOn) {
-  EXPECT_EQ(files->LastFailure().number, 0);
   WriteHostFile(dir.File("MAIN.CFG"), "cfg");
   std::filesystem::create_directory(dir.File("DATA"));
   struct Case {
-    std::function<int()> operation;
+    std::function<FileStatus()> operation;
     FileFailure expected;
     std::string reasonHolds;
   };
@@ -287,8 +288,9 @@ TEST_F(PosixFileSystemTest, RecordsWhatEachFailedOperationWasWorkingOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected.name);
-    EXPECT_EQ(c.operation(), c.expected.number);
-    const FileFailure got = files->LastFailure();
+    const FileStatus status = c.operation();
+    EXPECT_EQ(status, c.expected.number);
+    const FileFailure got = test::CauseOf(status);
     EXPECT_EQ(got.number, c.expected.number);
     EXPECT_EQ(got.operation, c.expected.operation);
     EXPECT_EQ(got.name, c.expected.name);
@@ -298,11 +300,12 @@ TEST_F(PosixFileSystemTest, RecordsWhatEachFailedOperationWasWorkingOn) {
   }
 }
 
-TEST_F(PosixFileSystemTest, OpenFilesReportTheirFailuresIntoTheFileSystemsRecord) {
+TEST_F(PosixFileSystemTest, OpenFilesReportTheirFailuresWithTheirCause) {
   WriteHostFile(dir.File("MAIN.CFG"), "cfg");
   ASSERT_EQ(files->Open("main.cfg", OpenMode::kBinaryRead, &file), 0);
-  EXPECT_NE(file->WriteAt(0, "x", 1), 0);
-  FileFailure got = files->LastFailure();
+  FileStatus status = file->WriteAt(0, "x", 1);
+  EXPECT_NE(status, 0);
+  FileFailure got = test::CauseOf(status);
   EXPECT_EQ(got.operation, "write");
   EXPECT_EQ(got.name, "main.cfg");
   EXPECT_EQ(got.hostPath, dir.File("MAIN.CFG"));
@@ -310,13 +313,15 @@ TEST_F(PosixFileSystemTest, OpenFilesReportTheirFailuresIntoTheFileSystemsRecord
   EXPECT_EQ(file->Close(), 0);
   char byte;
   std::size_t n = 0;
-  EXPECT_EQ(file->ReadAt(0, &byte, 1, &n), kBadFileNameOrNumber);
-  EXPECT_EQ(files->LastFailure().operation, "read");
+  status = file->ReadAt(0, &byte, 1, &n);
+  EXPECT_EQ(status, kBadFileNameOrNumber);
+  EXPECT_EQ(test::CauseOf(status).operation, "read");
 
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   ASSERT_EQ(files->Open("\\DEV\\FULL", OpenMode::kOutput, &file), 0);
-  EXPECT_EQ(file->WriteAt(0, "x", 1), kDiskFull);
-  got = files->LastFailure();
+  status = file->WriteAt(0, "x", 1);
+  EXPECT_EQ(status, kDiskFull);
+  got = test::CauseOf(status);
   EXPECT_EQ(got.number, kDiskFull);
   EXPECT_EQ(got.operation, "write");
   EXPECT_EQ(got.name, "\\DEV\\FULL");
@@ -324,16 +329,19 @@ TEST_F(PosixFileSystemTest, OpenFilesReportTheirFailuresIntoTheFileSystemsRecord
   EXPECT_EQ(got.osError, ENOSPC);
 }
 
-TEST_F(PosixFileSystemTest, ResolvesNamesAsOpenDoesWithoutTouchingTheRecord) {
+TEST_F(PosixFileSystemTest, ResolvesNamesAsOpenDoesGivingNoCauseOfItsOwn) {
   WriteHostFile(dir.File("data/userfile.dat"), "users");
-  EXPECT_EQ(files->Open("NOPE\\X", OpenMode::kTextRead, &file), kPathNotFound);
+  const FileStatus opened = files->Open("NOPE\\X", OpenMode::kTextRead, &file);
+  EXPECT_EQ(opened, kPathNotFound);
   std::string path;
   EXPECT_EQ(files->Resolve("DATA\\USERFILE.DAT", &path), 0);
   EXPECT_EQ(path, dir.File("data/userfile.dat"));
   EXPECT_EQ(files->Resolve("Data\\.\\..\\data\\KUDO.DAT  ", &path), 0);
   EXPECT_EQ(path, dir.File("data/KUDO.DAT"));
-  EXPECT_EQ(files->Resolve("OTHER\\KUDO.DAT", &path), kPathNotFound);
-  EXPECT_EQ(files->LastFailure().name, "NOPE\\X");
+  const FileStatus resolved = files->Resolve("OTHER\\KUDO.DAT", &path);
+  EXPECT_EQ(resolved, kPathNotFound);
+  EXPECT_EQ(test::CauseOf(opened).name, "NOPE\\X");
+  EXPECT_EQ(test::CauseOf(resolved).name, "");
 }
 
 // The file system walks folders through open descriptors; on a real tree it

@@ -10,6 +10,7 @@
 
 #include "platform/error_numbers.h"
 #include "platform/files/posix_file_system.h"
+#include "support/file_cause.h"
 #include "support/test_env.h"
 
 namespace kudo {
@@ -41,10 +42,10 @@ class PosixReplaceTest : public ::testing::Test {
   PosixReplaceTest() : files(MakePosixFileSystem(dir.path(), DriveMap{})) {}
 
   // Replaces `name` with `bytes` through `temporaryName`.
-  int ReplaceWith(const std::string& name, const std::string& temporaryName, std::string_view bytes) {
+  FileStatus ReplaceWith(const std::string& name, const std::string& temporaryName, std::string_view bytes) {
     std::unique_ptr<Replacement> replacement;
-    if (const int rc = files->Replace(name, temporaryName, &replacement)) return rc;
-    if (const int rc = replacement->WriteAt(0, bytes.data(), bytes.size())) return rc;
+    if (const FileStatus rc = files->Replace(name, temporaryName, &replacement)) return rc;
+    if (const FileStatus rc = replacement->WriteAt(0, bytes.data(), bytes.size())) return rc;
     return replacement->Commit();
   }
 
@@ -226,8 +227,9 @@ TEST_F(PosixReplaceTest, AReplacementUsedAfterItsEndAnswersBadFileNumber) {
 TEST_F(PosixReplaceTest, AFolderInPlaceOfTheFileIsAnAccessError) {
   std::filesystem::create_directories(dir.File("KUDO.BUL"));
   std::unique_ptr<Replacement> replacement;
-  EXPECT_EQ(files->Replace("KUDO.BUL", "KUDO.BUL$", &replacement), kPathFileAccessError);
-  EXPECT_EQ(files->LastFailure().osError, EISDIR);
+  const FileStatus status = files->Replace("KUDO.BUL", "KUDO.BUL$", &replacement);
+  EXPECT_EQ(status, kPathFileAccessError);
+  EXPECT_EQ(test::CauseOf(status).osError, EISDIR);
   EXPECT_EQ(files->Replace("NOPE\\KUDO.BUL", "NOPE\\KUDO.BUL$", &replacement), kPathNotFound);
 }
 
@@ -266,8 +268,9 @@ TEST_F(PermissionReplaceTest, AFolderThatMayNotBeWrittenGetsTheFileWrittenInPlac
 
   // A file that is missing cannot be made there at all.
   std::unique_ptr<Replacement> replacement;
-  EXPECT_EQ(files->Replace("SHOWN\\NEW.BUL", "SHOWN\\NEW.BUL$", &replacement), kPathFileAccessError);
-  const FileFailure failure = files->LastFailure();
+  const FileStatus status = files->Replace("SHOWN\\NEW.BUL", "SHOWN\\NEW.BUL$", &replacement);
+  EXPECT_EQ(status, kPathFileAccessError);
+  const FileFailure failure = test::CauseOf(status);
   EXPECT_EQ(failure.operation, "create");
   EXPECT_EQ(failure.name, "SHOWN\\NEW.BUL$");
   EXPECT_EQ(failure.hostPath, dir.File("shown/NEW.BUL$"));
@@ -279,8 +282,9 @@ TEST_F(PermissionReplaceTest, AReadOnlyFileInAReadOnlyFolderStaysAsItIs) {
   WriteHostFile(dir.File("shown/KUDO.BUL"), "old");
   ASSERT_EQ(chmod(dir.File("shown/KUDO.BUL").c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir.File("shown").c_str(), 0555), 0);
-  EXPECT_EQ(ReplaceWith("SHOWN\\KUDO.BUL", "SHOWN\\KUDO.BUL$", "new"), kPathFileAccessError);
-  EXPECT_EQ(files->LastFailure().name, "SHOWN\\KUDO.BUL$");
+  const FileStatus status = ReplaceWith("SHOWN\\KUDO.BUL", "SHOWN\\KUDO.BUL$", "new");
+  EXPECT_EQ(status, kPathFileAccessError);
+  EXPECT_EQ(test::CauseOf(status).name, "SHOWN\\KUDO.BUL$");
   EXPECT_EQ(ReadHostFile(dir.File("shown/KUDO.BUL")), "old");
   ASSERT_EQ(chmod(dir.File("shown").c_str(), 0755), 0);
 }

@@ -21,6 +21,7 @@
 #include "platform/files/folder_walk.h"
 #include "platform/files/posix_file_system.h"
 #include "support/entry_swapper.h"
+#include "support/file_cause.h"
 #include "support/test_env.h"
 
 namespace kudo {
@@ -77,9 +78,9 @@ class SwapRaceTest : public ::testing::Test {
     EXPECT_EQ(st.st_uid, geteuid());
   }
 
-  static std::string Outcome(int rc, FileSystem& files) {
+  static std::string Outcome(const FileStatus& rc) {
     if (rc == kNoError) return "";
-    const FileFailure f = files.LastFailure();
+    const FileFailure f = test::CauseOf(rc);
     return std::to_string(rc) + " " + f.operation + " " + f.reason;
   }
 
@@ -100,9 +101,9 @@ TEST_F(SwapRaceTest, ALinksOwnerAndTextComeFromOneLook) {
   EntrySwapper swapper(dir.File("board/BULL/KUDO.BUL"), dir.File("board/BULL/PLANTED"), kSwapRounds, kSwapCap);
   Race(swapper, [&] {
     std::unique_ptr<File> file;
-    const int rc = files->Open("BULL\\KUDO.BUL", OpenMode::kOutput, &file);
+    const FileStatus rc = files->Open("BULL\\KUDO.BUL", OpenMode::kOutput, &file);
     if (rc == kNoError) file->WriteAt(0, "new", 3);
-    return Outcome(rc, *files);
+    return Outcome(rc);
   }, {"refused to follow the symbolic link", "became a symbolic link as it was opened"});
 }
 
@@ -110,36 +111,36 @@ TEST_F(SwapRaceTest, ALinksOwnerAndTextComeFromOneLook) {
 // trade places between the look and the open, for every way a file is
 // opened or replaced.
 TEST_F(SwapRaceTest, AFileSwappedForALinkBetweenTheLookAndTheOpenIsRefused) {
-  const std::pair<const char*, std::function<int(FileSystem&)>> ways[] = {
+  const std::pair<const char*, std::function<FileStatus(FileSystem&)>> ways[] = {
       {"output", [](FileSystem& files) {
          std::unique_ptr<File> file;
-         const int rc = files.Open("BULL\\KUDO.BUL", OpenMode::kOutput, &file);
+         const FileStatus rc = files.Open("BULL\\KUDO.BUL", OpenMode::kOutput, &file);
          if (rc == kNoError) file->WriteAt(0, "new", 3);
          return rc;
        }},
       {"read and write", [](FileSystem& files) {
          std::unique_ptr<File> file;
-         const int rc = files.Open("BULL\\KUDO.BUL", OpenMode::kBinaryReadWrite, &file);
+         const FileStatus rc = files.Open("BULL\\KUDO.BUL", OpenMode::kBinaryReadWrite, &file);
          if (rc == kNoError) file->WriteAt(0, "new", 3);
          return rc;
        }},
       {"replace", [](FileSystem& files) {
          std::unique_ptr<Replacement> file;
-         int rc = files.Replace("BULL\\KUDO.BUL", "BULL\\KUDO.BU$", &file);
+         FileStatus rc = files.Replace("BULL\\KUDO.BUL", "BULL\\KUDO.BU$", &file);
          if (rc == kNoError && file->WriteAt(0, "new", 3) == kNoError) rc = file->Commit();
          return rc;
        }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.first);
-    const std::function<int(FileSystem&)>& attempt = way.second;
+    const std::function<FileStatus(FileSystem&)>& attempt = way.second;
     fs::remove_all(dir.File("board"));
     fs::create_directories(dir.File("board/BULL"));
     WriteHostFile(dir.File("board/BULL/KUDO.BUL"), "old standings");
     Link(victim, dir.File("board/BULL/PLANTED"), kAttacker);
     auto files = MakePosixFileSystem(dir.File("board"), DriveMap{});
     EntrySwapper swapper(dir.File("board/BULL/KUDO.BUL"), dir.File("board/BULL/PLANTED"), kSwapRounds, kSwapCap);
-    Race(swapper, [&] { return Outcome(attempt(*files), *files); },
+    Race(swapper, [&] { return Outcome(attempt(*files)); },
          {"refused to follow the symbolic link", "became a symbolic link as it was opened",
           // The rename of a replacement may meet the link in its place.
           "rename"});
@@ -157,9 +158,9 @@ TEST_F(SwapRaceTest, AFolderSwappedForALinkIsNeverEnteredThroughIt) {
   EntrySwapper swapper(dir.File("board/BULL"), dir.File("board/PLANTED"), kSwapRounds, kSwapCap);
   Race(swapper, [&] {
     std::unique_ptr<File> file;
-    const int rc = files->Open("BULL\\KUDO.BUL", OpenMode::kOutput, &file);
+    const FileStatus rc = files->Open("BULL\\KUDO.BUL", OpenMode::kOutput, &file);
     if (rc == kNoError) file->WriteAt(0, "new", 3);
-    return Outcome(rc, *files);
+    return Outcome(rc);
   }, {"refused to follow the symbolic link", "is not a folder", "at "});
   EXPECT_EQ(ReadHostFile(dir.File("outside/roots/KUDO.BUL")), kPrecious);
 }
@@ -182,9 +183,9 @@ TEST_F(SwapRaceTest, ADriveFolderIsWalkedAtEveryUse) {
   EntrySwapper swapper(dir.File("drive/d"), dir.File("drive/planted"), kSwapRounds, kSwapCap);
   Race(swapper, [&] {
     std::unique_ptr<File> file;
-    const int rc = files->Open("D:\\KUDO.BUL", OpenMode::kOutput, &file);
+    const FileStatus rc = files->Open("D:\\KUDO.BUL", OpenMode::kOutput, &file);
     if (rc == kNoError) file->WriteAt(0, "new", 3);
-    return Outcome(rc, *files);
+    return Outcome(rc);
   }, {"refused to follow the symbolic link", "is not a folder", "at "});
   EXPECT_EQ(ReadHostFile(dir.File("outside/roots/KUDO.BUL")), kPrecious);
 }
@@ -211,14 +212,14 @@ TEST_F(HomeSwapRaceTest, TheHomeIsTheFolderHeldAtTheStart) {
   int read = 0;
   Race(swapper, [&] {
     std::unique_ptr<File> file;
-    int rc = files->Open("KUDO.CFG", OpenMode::kTextRead, &file);
-    if (rc != kNoError) return Outcome(rc, *files);
+    FileStatus rc = files->Open("KUDO.CFG", OpenMode::kTextRead, &file);
+    if (rc != kNoError) return Outcome(rc);
     ++read;
     const std::string bytes = test::ReadAll(*file);
     if (bytes != "the board's") return "read " + bytes;
     std::unique_ptr<File> log;
     rc = files->Open("DATA\\..\\KUDO.LOG", OpenMode::kOutput, &log);
-    return Outcome(rc, *files);
+    return Outcome(rc);
   }, {});
   EXPECT_EQ(read, kAttempts);
   // Whichever path it has now, the log is in the board's folder alone.

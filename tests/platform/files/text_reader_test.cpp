@@ -17,7 +17,7 @@ class StringFile : public File {
  public:
   explicit StringFile(std::string bytes) : bytes(std::move(bytes)) {}
 
-  int ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     reads.push_back(n);
     *got = 0;
     if (offset >= failFrom) return kDeviceIoError;
@@ -26,7 +26,7 @@ class StringFile : public File {
     std::memcpy(buf, bytes.data() + std::min(at, bytes.size()), *got);
     return kNoError;
   }
-  int WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     writes.emplace_back(static_cast<const char*>(data), n);
     if (failWrites) return kDiskFull;
     const auto at = static_cast<std::size_t>(offset);
@@ -34,12 +34,12 @@ class StringFile : public File {
     std::memcpy(bytes.data() + at, data, n);
     return kNoError;
   }
-  int Length(std::int64_t* length) override {
+  FileStatus Length(std::int64_t* length) override {
     *length = static_cast<std::int64_t>(bytes.size());
     return kNoError;
   }
-  int Sync() override { return kNoError; }
-  int Close() override { return kNoError; }
+  FileStatus Sync() override { return kNoError; }
+  FileStatus Close() override { return kNoError; }
 
   std::string bytes;
   std::vector<std::size_t> reads;
