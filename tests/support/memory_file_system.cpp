@@ -115,7 +115,59 @@ WriteAnswer MemoryFolders::MayWrite(std::string_view name) {
 FileStatus MemoryFolders::Remove(std::string_view) { return kPathFileAccessError; }
 FileStatus MemoryFolders::Rename(std::string_view, std::string_view) { return kPathFileAccessError; }
 
+// A file of a MemoryFileSystem with a capacity: a write that would make
+// the files hold more than it fails as on a full disk and changes nothing.
+class CappedFile final : public File {
+ public:
+  CappedFile(const MemoryFileSystem& owner, std::uint64_t capacity, std::unique_ptr<File> file,
+             std::string name, std::string path)
+      : owner_(owner), capacity_(capacity), file_(std::move(file)), name_(std::move(name)),
+        path_(std::move(path)) {}
+
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    return file_->ReadAt(offset, buf, n, got);
+  }
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
+    std::int64_t length = 0;
+    if (offset >= 0 && file_->Length(&length) == kNoError) {
+      const std::uint64_t end = static_cast<std::uint64_t>(offset) + n;
+      const std::uint64_t now = static_cast<std::uint64_t>(length);
+      if (end > now && owner_.BytesHeld() + (end - now) > capacity_) {
+        return FileFailure{kDiskFull, "write", name_, path_, ENOSPC, {}};
+      }
+    }
+    return file_->WriteAt(offset, data, n);
+  }
+  FileStatus Length(std::int64_t* length) override { return file_->Length(length); }
+  FileStatus Sync() override { return file_->Sync(); }
+  FileStatus Close() override { return file_->Close(); }
+
+ private:
+  const MemoryFileSystem& owner_;
+  std::uint64_t capacity_;
+  std::unique_ptr<File> file_;
+  std::string name_;
+  std::string path_;
+};
+
 }  // namespace detail
+
+FileStatus MemoryFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+  const FileStatus rc = OverlayFileSystem::Open(name, mode, file);
+  if (rc != kNoError || !capacity_) return rc;
+  std::string path;
+  OverlayFileSystem::Resolve(name, &path);
+  *file = std::make_unique<detail::CappedFile>(*this, *capacity_, std::move(*file), std::string(name), path);
+  return rc;
+}
+
+std::uint64_t MemoryFileSystem::BytesHeld() const {
+  std::uint64_t held = 0;
+  for (const std::string& path : FilePaths()) {
+    if (const auto bytes = FileBytes(path)) held += bytes->size();
+  }
+  return held;
+}
 
 MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, HostRights rights)
     : MemoryFoldersHolder(std::move(currentDirectory), std::move(rights)), OverlayFileSystem(folders) {}

@@ -97,6 +97,18 @@ class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFile
   // A new file system holding what a power cut now would leave: the same
   // folders, and the files as DurableFiles gives them.
   std::unique_ptr<MemoryFileSystem> AfterPowerCut() const;
+
+  // The most bytes the files together may hold; a write beyond it fails
+  // with error 61, as on a full disk. Files opened from then on are held to
+  // it (a replacement's too: it opens its file through Open).
+  void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+
+  // The bytes the files hold together.
+  std::uint64_t BytesHeld() const;
+
+ private:
+  std::optional<std::uint64_t> capacity_;
 };
 
 }  // namespace kudo::test

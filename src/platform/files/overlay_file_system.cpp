@@ -124,12 +124,7 @@ class OverlayFile final : public File {
     }
     std::string& bytes = node_->bytes;
     const std::uint64_t end = static_cast<std::uint64_t>(offset) + n;
-    if (end > bytes.size()) {
-      if (owner_.Reserve(end - bytes.size()) != kNoError) {
-        return owner_.Fail(kDiskFull, "write", name_, path_, ENOSPC);
-      }
-      bytes.resize(static_cast<std::size_t>(end), '\0');  // a gap reads as zeros
-    }
+    if (end > bytes.size()) bytes.resize(static_cast<std::size_t>(end), '\0');  // a gap reads as zeros
     std::copy_n(static_cast<const char*>(data), n, bytes.data() + offset);
     node_->written = true;
     return kNoError;
@@ -214,14 +209,6 @@ FileStatus OverlayFileSystem::FailFromBase(const FileStatus& base, const char* o
   failure.name = std::string(name);
   if (failure.hostPath.empty()) failure.hostPath = hostPath;
   return failure;
-}
-
-FileStatus OverlayFileSystem::Reserve(std::uint64_t more) const {
-  std::uint64_t used = 0;
-  for (const auto& [path, entry] : entries_) {
-    if (entry.node && !entry.node->base) used += entry.node->bytes.size();
-  }
-  return used + more > capacity_ ? kDiskFull : kNoError;
 }
 
 bool OverlayFileSystem::Live(const std::string& path) const {

@@ -92,10 +92,6 @@ class OverlayFileSystem : public FileSystem {
   // sync), so a test can cut the power after any one of them.
   void SetOperationHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
-  // The most bytes the overlay's files together may hold; a write beyond it
-  // fails with error 61, as on a full disk.
-  void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
-
   // One file's bytes, shared by the overlay's names and open handles. A
   // base file opened for writing or renamed is held open as `base` and read
   // from there until it is first changed: only then are its bytes copied
@@ -111,7 +107,6 @@ class OverlayFileSystem : public FileSystem {
   static FileStatus LoadBase(Node& node);
 
   // For the overlay's open files.
-  FileStatus Reserve(std::uint64_t more) const;
   FileStatus Fail(int number, const char* operation, std::string_view name, const std::string& hostPath,
                   int osError);
   FileStatus FailFromBase(const FileStatus& base, const char* operation, std::string_view name,
@@ -158,7 +153,6 @@ class OverlayFileSystem : public FileSystem {
   std::map<std::string, Entry> durable_;  // entries_ as of each folder's last sync
   std::map<std::string, std::string> names_;
   std::function<void()> hook_;
-  std::uint64_t capacity_ = std::uint64_t{1} << 34;
 };
 
 }  // namespace kudo
