@@ -115,50 +115,143 @@ WriteAnswer MemoryFolders::MayWrite(std::string_view name) {
 FileStatus MemoryFolders::Remove(std::string_view) { return kPathFileAccessError; }
 FileStatus MemoryFolders::Rename(std::string_view, std::string_view) { return kPathFileAccessError; }
 
-// A file of a MemoryFileSystem with a capacity: a write that would make
-// the files hold more than it fails as on a full disk and changes nothing.
-class CappedFile final : public File {
+// An open file of a MemoryFileSystem: each operation counts, a Sync makes
+// the bytes stable, and with a capacity a write that would make the files
+// hold more fails as on a full disk and changes nothing.
+class HeldFile final : public File {
  public:
-  CappedFile(const MemoryFileSystem& owner, std::uint64_t capacity, std::unique_ptr<File> file,
-             std::string name, std::string path)
-      : owner_(owner), capacity_(capacity), file_(std::move(file)), name_(std::move(name)),
-        path_(std::move(path)) {}
+  HeldFile(MemoryFileSystem& owner, std::unique_ptr<File> file, std::shared_ptr<MemoryFileSystem::Stable> stable,
+           std::optional<std::uint64_t> capacity, std::string name)
+      : owner_(owner), file_(std::move(file)), stable_(std::move(stable)), capacity_(capacity),
+        name_(std::move(name)) {}
 
   FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    return file_->ReadAt(offset, buf, n, got);
+    return Done(file_->ReadAt(offset, buf, n, got));
   }
   FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     std::int64_t length = 0;
-    if (offset >= 0 && file_->Length(&length) == kNoError) {
+    if (capacity_ && offset >= 0 && file_->Length(&length) == kNoError) {
       const std::uint64_t end = static_cast<std::uint64_t>(offset) + n;
       const std::uint64_t now = static_cast<std::uint64_t>(length);
-      if (end > now && owner_.BytesHeld() + (end - now) > capacity_) {
-        return FileFailure{kDiskFull, "write", name_, path_, ENOSPC, {}};
+      if (end > now && owner_.BytesHeld() + (end - now) > *capacity_) {
+        return Done(FileFailure{kDiskFull, "write", name_, stable_->path, ENOSPC, {}});
       }
     }
-    return file_->WriteAt(offset, data, n);
+    return Done(file_->WriteAt(offset, data, n));
   }
-  FileStatus Length(std::int64_t* length) override { return file_->Length(length); }
-  FileStatus Sync() override { return file_->Sync(); }
-  FileStatus Close() override { return file_->Close(); }
+  FileStatus Length(std::int64_t* length) override { return Done(file_->Length(length)); }
+  FileStatus Sync() override {
+    const FileStatus rc = file_->Sync();
+    if (rc == kNoError) owner_.Synced(*stable_);
+    return Done(rc);
+  }
+  FileStatus Close() override { return Done(file_->Close()); }
 
  private:
-  const MemoryFileSystem& owner_;
-  std::uint64_t capacity_;
+  FileStatus Done(FileStatus rc) {
+    owner_.Operated();
+    return rc;
+  }
+
+  MemoryFileSystem& owner_;
   std::unique_ptr<File> file_;
+  std::shared_ptr<MemoryFileSystem::Stable> stable_;
+  std::optional<std::uint64_t> capacity_;
   std::string name_;
-  std::string path_;
 };
 
 }  // namespace detail
 
+MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, HostRights rights)
+    : MemoryFoldersHolder(std::move(currentDirectory), std::move(rights)), OverlayFileSystem(folders) {}
+
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+std::string MemoryFileSystem::PathOf(std::string_view name) {
+  std::string path;
+  if (OverlayFileSystem::Resolve(name, &path) != kNoError) path.clear();
+  return path;
+}
+
 FileStatus MemoryFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   const FileStatus rc = OverlayFileSystem::Open(name, mode, file);
-  if (rc != kNoError || !capacity_) return rc;
-  std::string path;
-  OverlayFileSystem::Resolve(name, &path);
-  *file = std::make_unique<detail::CappedFile>(*this, *capacity_, std::move(*file), std::string(name), path);
+  if (rc == kNoError) {
+    const std::string path = PathOf(name);
+    std::shared_ptr<Stable>& stable = names_[path];
+    if (!stable) stable = std::make_shared<Stable>(Stable{{}, path});
+    *file = std::make_unique<detail::HeldFile>(*this, std::move(*file), stable, capacity_, std::string(name));
+  }
+  Operated();
   return rc;
+}
+
+FileStatus MemoryFileSystem::Remove(std::string_view name) {
+  const std::string path = PathOf(name);
+  const FileStatus rc = OverlayFileSystem::Remove(name);
+  if (rc == kNoError) {
+    if (const auto it = names_.find(path); it != names_.end()) {
+      it->second->path.clear();
+      names_.erase(it);
+    }
+  }
+  Operated();
+  return rc;
+}
+
+FileStatus MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+  const std::string fromPath = PathOf(from);
+  const std::string toPath = PathOf(to);
+  const FileStatus rc = OverlayFileSystem::Rename(from, to);
+  const bool moved = rc == kNoError && fromPath != toPath;
+  if (moved) {
+    std::shared_ptr<Stable> stable;
+    if (const auto it = names_.find(fromPath); it != names_.end()) {
+      stable = it->second;
+      names_.erase(it);
+    } else {
+      stable = std::make_shared<Stable>();
+    }
+    if (const auto it = names_.find(toPath); it != names_.end()) it->second->path.clear();
+    stable->path = toPath;
+    names_[toPath] = stable;
+  }
+  Operated();
+  // The rename is made durable by syncing its folder, a step of its own.
+  if (moved) {
+    SyncFolder(ParentOf(toPath));
+    Operated();
+  }
+  return rc;
+}
+
+FileStatus MemoryFileSystem::Replace(std::string_view name, std::string_view temporaryName,
+                                     std::unique_ptr<Replacement>* file) {
+  const long before = operations_;
+  const FileStatus rc = OverlayFileSystem::Replace(name, temporaryName, file);
+  // A replacement refused before it opens a file is an operation too.
+  if (operations_ == before) Operated();
+  return rc;
+}
+
+void MemoryFileSystem::Synced(Stable& file) const {
+  if (file.path.empty()) return;
+  if (const auto bytes = FileBytes(file.path)) file.bytes = *bytes;
+}
+
+void MemoryFileSystem::SyncFolder(const std::string& folder) {
+  auto inFolder = [&](const std::string& path) { return ParentOf(path) == folder; };
+  for (auto it = durable_.begin(); it != durable_.end();) {
+    it = inFolder(it->first) ? durable_.erase(it) : std::next(it);
+  }
+  for (const auto& [path, stable] : names_) {
+    if (inFolder(path)) durable_[path] = stable;
+  }
+}
+
+std::map<std::string, std::string> MemoryFileSystem::DurableFiles() const {
+  std::map<std::string, std::string> files;
+  for (const auto& [path, stable] : durable_) files[path] = stable->bytes;
+  return files;
 }
 
 std::uint64_t MemoryFileSystem::BytesHeld() const {
@@ -169,12 +262,22 @@ std::uint64_t MemoryFileSystem::BytesHeld() const {
   return held;
 }
 
-MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, HostRights rights)
-    : MemoryFoldersHolder(std::move(currentDirectory), std::move(rights)), OverlayFileSystem(folders) {}
-
 void MemoryFileSystem::WriteFile(const std::string& path, std::string bytes) {
   MakeFolder(ParentOf(path));
+  auto stable = std::make_shared<Stable>(Stable{bytes, path});
+  if (const auto it = names_.find(path); it != names_.end()) it->second->path.clear();
+  names_[path] = stable;
+  durable_[path] = stable;
   PutFile(path, std::move(bytes));
+}
+
+void MemoryFileSystem::RemoveFile(const std::string& path) {
+  if (const auto it = names_.find(path); it != names_.end()) {
+    it->second->path.clear();
+    names_.erase(it);
+  }
+  durable_.erase(path);
+  DropFile(path);
 }
 
 std::vector<std::string> MemoryFileSystem::AllFolders() const {
@@ -184,7 +287,7 @@ std::vector<std::string> MemoryFileSystem::AllFolders() const {
 std::unique_ptr<MemoryFileSystem> MemoryFileSystem::AfterPowerCut() const {
   auto after = std::make_unique<MemoryFileSystem>(currentDirectory(), folders.rights());
   for (const std::string& folder : AllFolders()) after->MakeFolder(folder);
-  for (auto& [path, bytes] : DurableFiles()) after->PutFile(path, std::move(bytes));
+  for (auto& [path, bytes] : DurableFiles()) after->WriteFile(path, std::move(bytes));
   return after;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,8 +71,13 @@ struct MemoryFoldersHolder {
 // over a base of folders alone, so every file lives in the overlay. DOS
 // names resolve as on the real file system, so case-insensitive matching
 // and error numbers agree. Nothing touches the disk, which makes whole
-// runs cheap enough to repeat thousands of times. The overlay's power-cut
-// model applies: AfterPowerCut gives what would survive.
+// runs cheap enough to repeat thousands of times.
+//
+// It also models what would survive a power cut: a file's data as of its
+// last Sync, a name (creation, rename, removal) as of its folder's last
+// sync. Rename syncs the target's folder, as the real file system does, as
+// a step of its own (see SetOperationHook). AfterPowerCut gives what would
+// survive.
 //
 // Needs no test framework: the fuzz targets use it too.
 class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFileSystem {
@@ -80,13 +86,20 @@ class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFile
   // from the start. `rights` stands for the host's answers: files it would
   // write in place, folders and files it would refuse to change.
   explicit MemoryFileSystem(std::string currentDirectory = "/board", HostRights rights = {});
+  ~MemoryFileSystem() override;
+
+  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  FileStatus Remove(std::string_view name) override;
+  FileStatus Rename(std::string_view from, std::string_view to) override;
+  FileStatus Replace(std::string_view name, std::string_view temporaryName,
+                     std::unique_ptr<Replacement>* file) override;
 
   // Host-side helpers on absolute "/" paths, for laying a board out and
   // reading results. Parents are created as needed; a file written here is
   // on stable storage at once.
   void MakeFolder(const std::string& path) { folders.Make(path); }
   void WriteFile(const std::string& path, std::string bytes);
-  void RemoveFile(const std::string& path) { DropFile(path); }
+  void RemoveFile(const std::string& path);
   std::optional<std::string> ReadFile(const std::string& path) const { return FileBytes(path); }
   // Every file's absolute path, in byte order.
   std::vector<std::string> AllFiles() const { return FilePaths(); }
@@ -94,6 +107,14 @@ class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFile
   std::vector<std::string> AllFolders() const;
   const std::string& currentDirectory() const { return folders.currentDirectory(); }
 
+  // The files as a power cut would leave them: the names as of each
+  // folder's last sync, each with its data as of its last Sync.
+  std::map<std::string, std::string> DurableFiles() const;
+  // Called after every operation on the file system and its open files
+  // (open, read, write, length, sync, close, remove, rename, a rename's
+  // folder sync, and a replacement refused before it opens anything), so a
+  // test can cut the power after any one of them.
+  void SetOperationHook(std::function<void()> hook) { hook_ = std::move(hook); }
   // A new file system holding what a power cut now would leave: the same
   // folders, and the files as DurableFiles gives them.
   std::unique_ptr<MemoryFileSystem> AfterPowerCut() const;
@@ -102,12 +123,30 @@ class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFile
   // with error 61, as on a full disk. Files opened from then on are held to
   // it (a replacement's too: it opens its file through Open).
   void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
-  FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
-
   // The bytes the files hold together.
   std::uint64_t BytesHeld() const;
 
+  // One file's stable bytes, shared by its names and open handles; `path`
+  // is its name now (empty once removed or renamed over).
+  struct Stable {
+    std::string bytes;
+    std::string path;
+  };
+  void Operated() {
+    ++operations_;
+    if (hook_) hook_();
+  }
+  // Takes the file's bytes as they now stand as its stable bytes.
+  void Synced(Stable& file) const;
+
  private:
+  std::string PathOf(std::string_view name);
+  void SyncFolder(const std::string& folder);
+
+  std::map<std::string, std::shared_ptr<Stable>> names_;    // each file by its name now
+  std::map<std::string, std::shared_ptr<Stable>> durable_;  // names_ as of each folder's last sync
+  std::function<void()> hook_;
+  long operations_ = 0;
   std::optional<std::uint64_t> capacity_;
 };
 

@@ -60,14 +60,10 @@ class OverlayFile final : public File {
 
   FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
-    const FileStatus rc = Read(offset, buf, n, got);
-    owner_.Operated();
-    return rc;
+    return Read(offset, buf, n, got);
   }
   FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    const FileStatus rc = Write(offset, data, n);
-    owner_.Operated();
-    return rc;
+    return Write(offset, data, n);
   }
   FileStatus Length(std::int64_t* length) override {
     FileStatus rc = kNoError;
@@ -80,22 +76,15 @@ class OverlayFile final : public File {
     } else {
       *length = static_cast<std::int64_t>(node_->bytes.size());
     }
-    owner_.Operated();
     return rc;
   }
+  // Nothing outside sees the overlay's bytes, so they are as stable as they
+  // get at once.
   FileStatus Sync() override {
-    FileStatus rc = kNoError;
-    if (!node_) {
-      rc = owner_.Fail(kBadFileNameOrNumber, "sync", name_, path_, EBADF);
-    } else if (!node_->base) {
-      node_->durable = node_->bytes;
-    }
-    owner_.Operated();
-    return rc;
+    return node_ ? kNoError : owner_.Fail(kBadFileNameOrNumber, "sync", name_, path_, EBADF);
   }
   FileStatus Close() override {
     node_.reset();
-    owner_.Operated();
     return kNoError;
   }
 
@@ -177,9 +166,7 @@ class PassedFile final : public File {
 
  private:
   FileStatus Done(const FileStatus& rc, const char* operation) {
-    FileStatus done = rc == kNoError ? rc : owner_.FailFromBase(rc, operation, name_, path_);
-    owner_.Operated();
-    return done;
+    return rc == kNoError ? rc : owner_.FailFromBase(rc, operation, name_, path_);
   }
 
   OverlayFileSystem& owner_;
@@ -324,7 +311,6 @@ FileStatus OverlayFileSystem::LoadBase(Node& node) {
   node.base->Close();
   node.base.reset();
   node.bytes = std::move(bytes);
-  node.durable = node.bytes;
   return kNoError;
 }
 
@@ -387,9 +373,7 @@ FileStatus OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::un
     *file = Handle(std::move(node), name, r.path, mode);
     return kNoError;
   };
-  const FileStatus rc = open();
-  Operated();
-  return rc;
+  return open();
 }
 
 FileStatus OverlayFileSystem::Remove(std::string_view name) {
@@ -414,13 +398,10 @@ FileStatus OverlayFileSystem::Remove(std::string_view name) {
     entries_[r.path] = Entry{nullptr, true};
     return kNoError;
   };
-  const FileStatus rc = remove();
-  Operated();
-  return rc;
+  return remove();
 }
 
 FileStatus OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
-  std::string synced;
   auto rename = [&]() -> FileStatus {
     Resolved rf;
     Resolved rt;
@@ -459,17 +440,9 @@ FileStatus OverlayFileSystem::Rename(std::string_view from, std::string_view to)
     } else {
       entries_.erase(rf.path);
     }
-    synced = ParentOf(rt.path);
     return kNoError;
   };
-  const FileStatus rc = rename();
-  Operated();
-  // The rename is made durable by syncing its folder, a step of its own.
-  if (!synced.empty()) {
-    SyncFolder(synced);
-    Operated();
-  }
-  return rc;
+  return rename();
 }
 
 FileStatus OverlayFileSystem::Replace(std::string_view name, std::string_view temporaryName,
@@ -478,10 +451,7 @@ FileStatus OverlayFileSystem::Replace(std::string_view name, std::string_view te
   Resolved t;
   FileStatus rc = ResolveEntry(name, &r, "open");
   if (rc == kNoError) rc = ResolveEntry(temporaryName, &t, "create");
-  if (rc != kNoError) {
-    Operated();
-    return rc;
-  }
+  if (rc != kNoError) return rc;
   const auto it = entries_.find(r.path);
   const bool exists = it != entries_.end() ? it->second.node != nullptr : r.base && Probe(name, nullptr) == kNoError;
   // The host writes a file in place where it has several names (or is no
@@ -500,9 +470,7 @@ FileStatus OverlayFileSystem::Replace(std::string_view name, std::string_view te
                               : exists;
       const int fileError = !onHost ? error : host.intoFile;
       if (fileError != 0) {
-        rc = Fail(ErrorNumberFromOs(fileError), "create", temporaryName, t.path, fileError);
-        Operated();
-        return rc;
+        return Fail(ErrorNumberFromOs(fileError), "create", temporaryName, t.path, fileError);
       }
       inPlace = true;
     }
@@ -514,16 +482,6 @@ FileStatus OverlayFileSystem::Replace(std::string_view name, std::string_view te
     return kNoError;
   }
   return FileSystem::Replace(name, temporaryName, file);
-}
-
-void OverlayFileSystem::SyncFolder(const std::string& folder) {
-  auto inFolder = [&](const std::string& path) { return ParentOf(path) == folder; };
-  for (auto it = durable_.begin(); it != durable_.end();) {
-    it = inFolder(it->first) ? durable_.erase(it) : std::next(it);
-  }
-  for (const auto& [path, entry] : entries_) {
-    if (inFolder(path)) durable_[path] = entry;
-  }
 }
 
 std::vector<OverlayFileSystem::WrittenFile> OverlayFileSystem::WrittenFiles() const {
@@ -548,14 +506,11 @@ std::vector<std::string> OverlayFileSystem::DeletedFiles() const {
 void OverlayFileSystem::PutFile(const std::string& hostPath, std::string bytes) {
   auto node = std::make_shared<Node>();
   node->bytes = std::move(bytes);
-  node->durable = node->bytes;
   entries_[hostPath] = Entry{node, false};
-  durable_[hostPath] = Entry{node, false};
 }
 
 void OverlayFileSystem::DropFile(const std::string& hostPath) {
   entries_.erase(hostPath);
-  durable_.erase(hostPath);
 }
 
 std::optional<std::string> OverlayFileSystem::FileBytes(const std::string& hostPath) const {
@@ -571,17 +526,6 @@ std::vector<std::string> OverlayFileSystem::FilePaths() const {
     if (entry.node) paths.push_back(path);
   }
   return paths;
-}
-
-std::map<std::string, std::string> OverlayFileSystem::DurableFiles() const {
-  std::map<std::string, std::string> files;
-  for (const auto& [path, entry] : durable_) {
-    if (entry.node) {
-      LoadBase(*entry.node);
-      files[path] = entry.node->durable;
-    }
-  }
-  return files;
 }
 
 }  // namespace kudo

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +31,6 @@ namespace kudo {
 //   the base reports them, and, through the base's MayWrite, the refusals
 //   its host would make (a read-only file, a folder the process may not
 //   write).
-//
-// It also models what would survive a power cut: a file's data as of its
-// last Sync, a name (creation, rename, removal) as of its folder's last
-// sync. Rename syncs the target's folder, as the real file system does, as
-// a step of its own (see SetOperationHook).
 //
 // Open files share their bytes with the overlay, so a file that is renamed
 // over or removed while open stays usable, as on POSIX. Files opened
@@ -76,21 +69,13 @@ class OverlayFileSystem : public FileSystem {
   const std::map<std::string, std::string>& NamesUsed() const { return names_; }
 
   // Direct access to the files the overlay holds, by host path, for laying
-  // out a board in memory and reading the results. A file put here counts
-  // as on stable storage already and not as written.
+  // out a board in memory and reading the results. A file put here does not
+  // count as written.
   void PutFile(const std::string& hostPath, std::string bytes);
   void DropFile(const std::string& hostPath);
   std::optional<std::string> FileBytes(const std::string& hostPath) const;
   // Every file the overlay holds (whiteouts aside), in byte order.
   std::vector<std::string> FilePaths() const;
-
-  // The overlay's files as a power cut would leave them: the names as of
-  // each folder's last sync, each with its data as of its last Sync.
-  std::map<std::string, std::string> DurableFiles() const;
-  // Called after every operation on the overlay and its open files (open,
-  // read, write, length, sync, close, remove, rename, and a rename's folder
-  // sync), so a test can cut the power after any one of them.
-  void SetOperationHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
   // One file's bytes, shared by the overlay's names and open handles. A
   // base file opened for writing or renamed is held open as `base` and read
@@ -98,7 +83,6 @@ class OverlayFileSystem : public FileSystem {
   // into memory, so a large base file that is only read costs no memory.
   struct Node {
     std::string bytes;
-    std::string durable;   // the bytes as of the last Sync
     bool written = false;  // changed by the run (created, written, emptied, renamed)
     std::unique_ptr<File> base;  // while set, the bytes are this base file's
   };
@@ -111,9 +95,6 @@ class OverlayFileSystem : public FileSystem {
                   int osError);
   FileStatus FailFromBase(const FileStatus& base, const char* operation, std::string_view name,
                           const std::string& hostPath);
-  void Operated() {
-    if (hook_) hook_();
-  }
 
  private:
   // A name of the overlay: a file, or a whiteout (no node) hiding the
@@ -146,13 +127,10 @@ class OverlayFileSystem : public FileSystem {
                                         bool own);
   std::unique_ptr<File> Handle(std::shared_ptr<Node> node, std::string_view name, const std::string& path,
                                OpenMode mode);
-  void SyncFolder(const std::string& folder);
 
   FileSystem& base_;
   std::map<std::string, Entry> entries_;
-  std::map<std::string, Entry> durable_;  // entries_ as of each folder's last sync
   std::map<std::string, std::string> names_;
-  std::function<void()> hook_;
 };
 
 }  // namespace kudo
