@@ -77,9 +77,12 @@ class RecordingFileSystem : public FileSystem {
   std::map<std::string, int> opens_;
 };
 
-class RecordingFile : public File {
+// The base's file (or replacement) with every operation recorded as one
+// of the file `opened`.
+template <class Base>
+class RecordingOf : public Base {
  public:
-  RecordingFile(std::vector<Op>& ops, Op opened, std::unique_ptr<File> base)
+  RecordingOf(std::vector<Op>& ops, Op opened, std::unique_ptr<Base> base)
       : ops_(ops), opened_(std::move(opened)), base_(std::move(base)) {}
 
   FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
@@ -103,7 +106,7 @@ class RecordingFile : public File {
     return base_->Close();
   }
 
- private:
+ protected:
   void Record(FileOp kind) {
     Op op = opened_;
     op.kind = kind;
@@ -111,52 +114,28 @@ class RecordingFile : public File {
   }
   std::vector<Op>& ops_;
   Op opened_;
-  std::unique_ptr<File> base_;
+  std::unique_ptr<Base> base_;
 };
 
-class RecordingReplacement : public Replacement {
+using RecordingFile = RecordingOf<File>;
+
+// A replacement's commit is a sync, a close and, for a scratch file, its
+// rename.
+class RecordingReplacement : public RecordingOf<Replacement> {
  public:
   RecordingReplacement(std::vector<Op>& ops, Op opened, bool inPlace, std::unique_ptr<Replacement> base)
-      : ops_(ops), opened_(std::move(opened)), inPlace_(inPlace), base_(std::move(base)) {}
+      : RecordingOf(ops, std::move(opened), std::move(base)), inPlace_(inPlace) {}
 
-  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    Record(FileOp::kRead);
-    return base_->ReadAt(offset, buf, n, got);
-  }
-  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    Record(FileOp::kWrite);
-    return base_->WriteAt(offset, data, n);
-  }
-  FileStatus Length(std::int64_t* length) override {
-    Record(FileOp::kLength);
-    return base_->Length(length);
-  }
-  FileStatus Sync() override {
-    Record(FileOp::kSync);
-    return base_->Sync();
-  }
   FileStatus Commit() override {
     Record(FileOp::kSync);
     Record(FileOp::kClose);
     if (!inPlace_) Record(FileOp::kRename);
     return base_->Commit();
   }
-  FileStatus Close() override {
-    Record(FileOp::kClose);
-    return base_->Close();
-  }
   bool WritesInPlace() const override { return inPlace_; }
 
  private:
-  void Record(FileOp kind) {
-    Op op = opened_;
-    op.kind = kind;
-    ops_.push_back(std::move(op));
-  }
-  std::vector<Op>& ops_;
-  Op opened_;
   bool inPlace_;
-  std::unique_ptr<Replacement> base_;
 };
 
 FileStatus RecordingFileSystem::Replace(std::string_view name, std::string_view temporaryName,

@@ -7,9 +7,12 @@ namespace kudo::test {
 
 namespace {
 
-class FaultyFile : public File {
+// The base's file (or replacement) with every operation counted and
+// failable under `name`.
+template <class Base>
+class FaultyOf : public Base {
  public:
-  FaultyFile(FaultyFileSystem& owner, std::string name, std::unique_ptr<File> base)
+  FaultyOf(FaultyFileSystem& owner, std::string name, std::unique_ptr<Base> base)
       : owner_(owner), name_(std::move(name)), base_(std::move(base)) {}
 
   FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
@@ -37,40 +40,23 @@ class FaultyFile : public File {
     return error != kNoError ? error : rc;
   }
 
- private:
+ protected:
   FaultyFileSystem& owner_;
   std::string name_;
-  std::unique_ptr<File> base_;
+  std::unique_ptr<Base> base_;
 };
+
+using FaultyFile = FaultyOf<File>;
 
 // The base's replacement, with every operation counted and failable as a
 // file's under `name` (the scratch file's name, or the file's own where
 // the base writes in place): the commit is a sync, a close and, for a
 // scratch file, its rename. A failed step discards the replacement.
-class FaultyReplacement : public Replacement {
+class FaultyReplacement : public FaultyOf<Replacement> {
  public:
   FaultyReplacement(FaultyFileSystem& owner, std::string name, bool inPlace, std::unique_ptr<Replacement> base)
-      : owner_(owner), name_(std::move(name)), inPlace_(inPlace), base_(std::move(base)) {}
+      : FaultyOf(owner, std::move(name), std::move(base)), inPlace_(inPlace) {}
 
-  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    if (const FileStatus error = owner_.Tick(FileOp::kRead, name_); error != kNoError) {
-      *got = 0;
-      return error;
-    }
-    return base_->ReadAt(offset, buf, n, got);
-  }
-  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (const FileStatus error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
-    return base_->WriteAt(offset, data, n);
-  }
-  FileStatus Length(std::int64_t* length) override {
-    if (const FileStatus error = owner_.Tick(FileOp::kLength, name_); error != kNoError) return error;
-    return base_->Length(length);
-  }
-  FileStatus Sync() override {
-    if (const FileStatus error = owner_.Tick(FileOp::kSync, name_); error != kNoError) return error;
-    return base_->Sync();
-  }
   FileStatus Commit() override {
     for (const FileOp step : {FileOp::kSync, FileOp::kClose, FileOp::kRename}) {
       if (step == FileOp::kRename && inPlace_) break;
@@ -81,18 +67,10 @@ class FaultyReplacement : public Replacement {
     }
     return base_->Commit();
   }
-  FileStatus Close() override {
-    const FileStatus error = owner_.Tick(FileOp::kClose, name_);
-    const FileStatus rc = base_->Close();
-    return error != kNoError ? error : rc;
-  }
   bool WritesInPlace() const override { return inPlace_; }
 
  private:
-  FaultyFileSystem& owner_;
-  std::string name_;
   bool inPlace_;
-  std::unique_ptr<Replacement> base_;
 };
 
 }  // namespace
