@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "kernel/run_state.h"
 #include "platform/env.h"
 #include "platform/error_numbers.h"
-#include "run/run_state.h"
 #include "standings/ranking.h"
 
 namespace kudo::bench {

@@ -10,10 +10,10 @@
 
 #include "config/user_record.h"
 #include "fuzz_board.h"
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
 #include "platform/env.h"
 #include "platform/screen/screen_model.h"
-#include "run/errors.h"
-#include "run/run_state.h"
 #include "support/memory_file_system.h"
 
 namespace {

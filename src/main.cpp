@@ -8,22 +8,22 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/control_bytes.h"
+#include "kernel/error_report.h"
 #include "platform/fd_writer.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/os_error.h"
-#include "platform/process/error_output.h"
 #include "platform/files/posix_file_system.h"
-#include "platform/unique_fd.h"
+#include "platform/process/error_output.h"
 #include "platform/process/privileges.h"
 #include "platform/process/process_start.h"
-#include "platform/screen/screen_model.h"
 #include "platform/process/system_clock.h"
+#include "platform/screen/control_bytes.h"
+#include "platform/screen/screen_model.h"
+#include "platform/unique_fd.h"
 #include "run/command_line.h"
 #include "run/drive_letters.h"
 #include "run/dry_run.h"
 #include "run/run_rights.h"
-#include "run/error_report.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {

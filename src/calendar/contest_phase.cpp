@@ -3,9 +3,9 @@
 #include <string>
 
 #include "calendar/date_strings.h"
-#include "run/errors.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 
 namespace kudo {
 

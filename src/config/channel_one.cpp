@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "run/errors.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
 
 namespace kudo {
 

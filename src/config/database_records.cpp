@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "run/errors.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 
 namespace kudo {
 

@@ -6,13 +6,13 @@
 #include "config/channel_one.h"
 #include "config/database_records.h"
 #include "config/user_record.h"
-#include "platform/files/text_reader.h"
-#include "run/errors.h"
+#include "kernel/errors.h"
 #include "kernel/leading_number.h"
 #include "kernel/real_arithmetic.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 #include "kernel/trailing_blanks.h"
+#include "platform/files/text_reader.h"
 
 namespace kudo {
 

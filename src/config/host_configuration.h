@@ -1,23 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
+
+#include "kernel/run_records.h"
 
 namespace kudo {
 
 struct RunState;
-
-// What the host BBS's own files say about the board; filled once at start-up.
-struct HostConfiguration {
-  std::string systemName;   // MAIN.CFG bytes 0 to 39, as read (40 bytes)
-  std::string dataPath;     // upper-cased, trailing blanks removed, "\" appended
-  std::string messagePath;  // likewise
-  std::int32_t userCount = 0;
-  std::int32_t localNodeNumber = 0;
-  std::int32_t groupCount = 0;
-  std::int32_t databaseCount = 0;
-};
 
 // The size of the block of SYSPATHS.CFG that is read.
 inline constexpr std::size_t kSysPathsBlockSize = 360;

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "run/errors.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
 
 namespace kudo {
 

@@ -2,7 +2,7 @@
 
 namespace kudo {
 
-// The program's error numbers. Each has a standard text (run/error_report.h).
+// The program's error numbers. Each has a standard text (kernel/error_report.h).
 enum ErrorNumber : int {
   kNoError = 0,
   kIllegalFunctionCall = 5,

@@ -2,15 +2,11 @@
 
 #include <string>
 
-#include "run/run_state.h"
+#include "kernel/credit_lines.h"
+#include "kernel/run_state.h"
+#include "kernel/version.h"
 
 namespace kudo {
-
-const char* const kCreditLines[3] = {
-    "Daily message-posting contest for the board",
-    "Scores yesterday's posts, keeps the totals, writes the standings",
-    "Run once a day from the board's home directory",
-};
 
 void ShowBanner(RunState& state) {
   Console& console = state.env.console;

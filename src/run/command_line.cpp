@@ -2,8 +2,8 @@
 
 #include <getopt.h>
 
+#include "kernel/version.h"
 #include "platform/screen/cp437.h"
-#include "run/version.h"
 
 namespace kudo {
 

@@ -9,15 +9,15 @@
 
 #include "config/contest_settings.h"
 #include "config/user_record.h"
-#include "platform/screen/control_bytes.h"
+#include "kernel/errors.h"
+#include "kernel/score_entry.h"
+#include "kernel/trailing_blanks.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/host_path.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/text_reader.h"
-#include "run/errors.h"
+#include "platform/screen/control_bytes.h"
 #include "run/run_sequence.h"
-#include "kernel/trailing_blanks.h"
-#include "standings/score_entry.h"
 
 namespace kudo {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/run_options.h"
 #include "platform/env.h"
 #include "platform/files/overlay_file_system.h"
-#include "run/run_options.h"
 
 namespace kudo {
 

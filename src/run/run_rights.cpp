@@ -8,9 +8,9 @@
 
 #include "config/contest_settings.h"
 #include "config/host_configuration.h"
+#include "kernel/error_report.h"
 #include "platform/error_numbers.h"
 #include "platform/files/trusted_paths.h"
-#include "run/error_report.h"
 #include "standings/day_record.h"
 
 namespace kudo {

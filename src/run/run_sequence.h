@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "kernel/run_options.h"
 #include "platform/env.h"
-#include "run/run_options.h"
 
 namespace kudo {
 

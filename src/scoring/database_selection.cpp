@@ -3,11 +3,11 @@
 #include <string>
 
 #include "config/database_records.h"
-#include "run/error_cause.h"
-#include "run/error_report.h"
-#include "run/errors.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/error_cause.h"
+#include "kernel/error_report.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 #include "kernel/trailing_blanks.h"
 
 namespace kudo {

@@ -8,15 +8,15 @@
 
 #include "calendar/date_strings.h"
 #include "config/database_records.h"
-#include "run/errors.h"
+#include "kernel/errors.h"
 #include "kernel/leading_number.h"
+#include "kernel/message_header.h"
 #include "kernel/number_text.h"
 #include "kernel/real_arithmetic.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
+#include "kernel/scan_buffer.h"
 #include "kernel/trailing_blanks.h"
-#include "scoring/message_header.h"
-#include "scoring/scan_buffer.h"
 
 namespace kudo {
 

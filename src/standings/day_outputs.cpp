@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "run/errors.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
 #include "standings/day_record.h"
 #include "standings/failed_ratio_info.h"
 

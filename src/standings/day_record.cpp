@@ -7,10 +7,10 @@
 
 #include "calendar/date_strings.h"
 #include "calendar/day_range.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 #include "platform/error_numbers.h"
-#include "run/errors.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
 #include "standings/crc32.h"
 #include "standings/score_file.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "run/errors.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
 #include "kernel/trailing_blanks.h"
 
 namespace kudo {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "run/errors.h"
-#include "run/run_state.h"
-#include "run/spinner.h"
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
+#include "kernel/spinner.h"
 
 namespace kudo {
 

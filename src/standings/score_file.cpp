@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "config/user_record.h"
-#include "run/errors.h"
+#include "kernel/errors.h"
 #include "kernel/real_arithmetic.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
+#include "kernel/score_entry.h"
 #include "standings/crc32.h"
 #include "standings/day_record.h"
-#include "standings/score_entry.h"
 
 namespace kudo {
 

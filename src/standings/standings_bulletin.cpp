@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "config/user_record.h"
-#include "platform/screen/control_bytes.h"
-#include "run/errors.h"
+#include "kernel/errors.h"
 #include "kernel/number_text.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 #include "kernel/trailing_blanks.h"
 #include "platform/files/dos_path.h"
+#include "platform/screen/control_bytes.h"
 #include "standings/column_picture.h"
 #include "standings/day_outputs.h"
 

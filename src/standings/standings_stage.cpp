@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "run/errors.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 #include "standings/day_outputs.h"
 #include "standings/failed_ratio_info.h"
 #include "standings/ranking.h"

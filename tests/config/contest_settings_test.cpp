@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "run/errors.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 

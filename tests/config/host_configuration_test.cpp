@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "config/database_records.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
+#include "kernel/run_state.h"
 #include "platform/files/posix_file_system.h"
-#include "run/errors.h"
-#include "run/run_log.h"
-#include "run/run_state.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
 #include "platform/error_numbers.h"
-#include "run/errors.h"
-#include "run/run_state.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 

@@ -7,7 +7,6 @@
 # Usage: includes_point_down_test.sh SOURCE_DIR
 set -u
 src=$1/src
-kernel_in_run='run/(errors|run_state|run_log|spinner|error_cause|error_report|run_options)\.h'
 platform_root='platform/[a-z0-9_]+\.h'
 
 allowed() {  # folder of the including file, included path
@@ -19,7 +18,7 @@ allowed() {  # folder of the including file, included path
     platform/files) [[ $to =~ ^($platform_root|platform/(files|process)/.*)$ ]] ;;
     kernel) [[ $to =~ ^(kernel|platform)/ ]] ;;
     config | calendar | scoring | standings)
-      [[ $to =~ ^(kernel|platform|config|calendar|scoring|standings)/ || $to =~ ^$kernel_in_run$ ]] ;;
+      [[ $to =~ ^(kernel|platform|config|calendar|scoring|standings)/ ]] ;;
     run) [[ $to =~ ^(run|kernel|platform|config|calendar|scoring|standings)/ ]] ;;
     *) return 1 ;;
   esac

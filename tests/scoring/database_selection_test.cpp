@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "run/errors.h"
-#include "run/run_log.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
+#include "run/failure_recording_file_system.h"
 #include "support/board_fixture.h"
 #include "support/faulty_file_system.h"
-#include "run/failure_recording_file_system.h"
 #include "support/test_env.h"
 
 namespace kudo {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/errors.h"
-#include "run/run_log.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
 #include "support/board_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/test_env.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/errors.h"
+#include "kernel/errors.h"
 #include "support/full_disk_file.h"
 #include "support/test_env.h"
 

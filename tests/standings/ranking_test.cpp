@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run/errors.h"
+#include "kernel/errors.h"
 #include "support/test_env.h"
 
 namespace kudo {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/errors.h"
-#include "run/run_log.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
 #include "standings/day_outputs.h"
 #include "support/board_fixture.h"
 #include "support/faulty_file_system.h"

@@ -1,5 +1,5 @@
-#include "standings/standings_bulletin.h"
 #include "standings/day_outputs.h"
+#include "standings/standings_bulletin.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "run/errors.h"
-#include "run/run_log.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
 #include "standings/ranking.h"
 #include "support/board_fixture.h"
 #include "support/faulty_file_system.h"

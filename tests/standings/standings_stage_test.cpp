@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/errors.h"
-#include "run/run_log.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/run_state.h"
 #include "platform/env.h"
 #include "platform/screen/screen_model.h"
-#include "run/run_state.h"
 
 namespace kudo::test {
 

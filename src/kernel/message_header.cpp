@@ -1,4 +1,4 @@
-#include "scoring/message_header.h"
+#include "kernel/message_header.h"
 
 namespace kudo {
 

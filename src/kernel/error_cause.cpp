@@ -1,12 +1,12 @@
-#include "run/error_cause.h"
+#include "kernel/error_cause.h"
 
 #include <cstring>
 #include <string_view>
 
+#include "kernel/error_report.h"
+#include "kernel/run_state.h"
 #include "platform/screen/control_bytes.h"
 #include "platform/screen/cp437.h"
-#include "run/error_report.h"
-#include "run/run_state.h"
 
 namespace kudo {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/errors.h"
+#include "kernel/errors.h"
 
 namespace kudo {
 

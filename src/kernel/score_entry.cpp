@@ -1,4 +1,4 @@
-#include "standings/score_entry.h"
+#include "kernel/score_entry.h"
 
 #include <cstring>
 

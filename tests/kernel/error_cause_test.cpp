@@ -1,4 +1,4 @@
-#include "run/error_cause.h"
+#include "kernel/error_cause.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "run/errors.h"
+#include "kernel/errors.h"
+#include "kernel/run_log.h"
 #include "run/failure_recording_file_system.h"
-#include "run/run_log.h"
 #include "support/test_env.h"
 
 namespace kudo {

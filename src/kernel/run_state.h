@@ -1,24 +1,21 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "config/contest_settings.h"
-#include "config/database_records.h"
-#include "config/host_configuration.h"
-#include "config/user_record.h"
+#include "kernel/message_header.h"
+#include "kernel/run_options.h"
+#include "kernel/run_records.h"
+#include "kernel/scan_buffer.h"
+#include "kernel/score_entry.h"
 #include "platform/env.h"
 #include "platform/files/file_system.h"
 #include "platform/files/memory_file.h"
 #include "platform/files/text_reader.h"
-#include "run/run_options.h"
-#include "scoring/message_header.h"
-#include "scoring/scan_buffer.h"
-#include "standings/score_entry.h"
 
 namespace kudo {
 

@@ -1,4 +1,4 @@
-#include "run/spinner.h"
+#include "kernel/spinner.h"
 
 #include <gtest/gtest.h>
 

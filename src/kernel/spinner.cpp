@@ -1,7 +1,7 @@
-#include "run/spinner.h"
+#include "kernel/spinner.h"
 
-#include "run/errors.h"
-#include "run/run_state.h"
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
 
 namespace kudo {
 

@@ -1,9 +1,9 @@
-#include "run/error_report.h"
+#include "kernel/error_report.h"
 
 #include <string>
 
 #include "kernel/number_text.h"
-#include "run/run_state.h"
+#include "kernel/run_state.h"
 
 namespace kudo {
 

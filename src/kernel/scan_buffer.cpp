@@ -1,4 +1,4 @@
-#include "scoring/scan_buffer.h"
+#include "kernel/scan_buffer.h"
 
 #include <cstdlib>
 #include <new>

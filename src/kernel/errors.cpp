@@ -1,6 +1,6 @@
-#include "run/errors.h"
+#include "kernel/errors.h"
 
-#include "run/run_state.h"
+#include "kernel/run_state.h"
 
 namespace kudo {
 

@@ -1,7 +1,7 @@
-#include "run/run_state.h"
+#include "kernel/run_state.h"
 
+#include "kernel/errors.h"
 #include "platform/error_numbers.h"
-#include "run/errors.h"
 
 namespace kudo {
 

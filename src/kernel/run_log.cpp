@@ -1,11 +1,12 @@
-#include "run/run_log.h"
+#include "kernel/run_log.h"
 
 #include <string>
 
+#include "kernel/credit_lines.h"
+#include "kernel/errors.h"
+#include "kernel/run_state.h"
+#include "kernel/version.h"
 #include "platform/screen/control_bytes.h"
-#include "run/banner.h"
-#include "run/errors.h"
-#include "run/run_state.h"
 
 namespace kudo {
 

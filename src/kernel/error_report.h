@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/errors.h"
+#include "kernel/errors.h"
 
 namespace kudo {
 

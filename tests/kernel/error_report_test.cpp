@@ -1,4 +1,4 @@
-#include "run/error_report.h"
+#include "kernel/error_report.h"
 
 #include <gtest/gtest.h>
 

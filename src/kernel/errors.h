@@ -15,7 +15,7 @@ struct RunState;
 // A failure: the error number and the error site of the step that raised
 // it, with what the sysop needs to find the cause. The console report
 // shows only the number and the site; the detail goes to the end of the
-// run log and to standard error (run/error_cause.h).
+// run log and to standard error (kernel/error_cause.h).
 struct KudoError {
   int number;
   int site;

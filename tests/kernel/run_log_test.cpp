@@ -1,10 +1,10 @@
-#include "run/run_log.h"
+#include "kernel/run_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "run/errors.h"
+#include "kernel/errors.h"
 #include "support/test_env.h"
 
 namespace kudo {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "scoring/message_header.h"
+#include "kernel/message_header.h"
 
 namespace kudo {
 
