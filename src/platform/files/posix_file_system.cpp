@@ -1,26 +1,23 @@
 #include "platform/files/posix_file_system.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/files/dos_path.h"
 #include "platform/error_numbers.h"
+#include "platform/files/dos_path.h"
 #include "platform/files/folder_sync.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/host_path.h"
-#include "platform/files/in_place_replacement.h"
 #include "platform/files/os_error.h"
-#include "platform/files/scratch_replacement.h"
+#include "platform/files/posix_file.h"
+#include "platform/files/posix_replacements.h"
 
 namespace kudo {
 
@@ -33,248 +30,10 @@ namespace {
 // under a umask of 0.
 constexpr mode_t kNewFileMode = 0664;
 
-// A failure with its cause.
-FileStatus Failure(int number, std::string_view operation, std::string_view name, std::string hostPath,
-                   int osError, std::string reason = {}) {
-  return FileFailure{number, std::string(operation), std::string(name), std::move(hostPath), osError,
-                     std::move(reason)};
-}
-
-// An open file of the real file system; its failures name it.
-class PosixFile : public File {
- public:
-  PosixFile(int fd, std::string name, std::string hostPath)
-      : fd_(fd), name_(std::move(name)), hostPath_(std::move(hostPath)) {}
-  ~PosixFile() override {
-    if (fd_ >= 0) close(fd_);
-  }
-  PosixFile(const PosixFile&) = delete;
-  PosixFile& operator=(const PosixFile&) = delete;
-
-  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-    *got = 0;
-    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "read", 0, "the file is closed");
-    if (offset < 0) return Fail(kBadRecordNumber, "read", 0, "a negative position");
-    char* out = static_cast<char*>(buf);
-    while (*got < n) {
-      const ssize_t r = pread(fd_, out + *got, n - *got, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return Fail(ErrorNumberFromOs(errno), "read", errno);
-      }
-      if (r == 0) break;  // end of file
-      *got += static_cast<std::size_t>(r);
-    }
-    return kNoError;
-  }
-
-  FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "write", 0, "the file is closed");
-    if (offset < 0) return Fail(kBadRecordNumber, "write", 0, "a negative position");
-    const char* in = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < n) {
-      const ssize_t r = pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return Fail(ErrorNumberFromOs(errno), "write", errno);
-      }
-      // No progress: never loop forever.
-      if (r == 0) return Fail(kDeviceIoError, "write", 0, "the system wrote nothing");
-      done += static_cast<std::size_t>(r);
-    }
-    return kNoError;
-  }
-
-  FileStatus Length(std::int64_t* length) override {
-    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "length", 0, "the file is closed");
-    struct stat st;
-    if (fstat(fd_, &st) != 0) return Fail(ErrorNumberFromOs(errno), "length", errno);
-    *length = st.st_size;
-    return kNoError;
-  }
-
-  FileStatus Sync() override {
-    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "sync", 0, "the file is closed");
-    const int error = FsyncRetryingInterrupts(fd_, ::fsync);
-    // A device or pipe that cannot be synchronised holds nothing to sync.
-    if (error == 0 || error == EINVAL || error == EROFS) return kNoError;
-    return Fail(ErrorNumberFromOs(error), "sync", error);
-  }
-
-  FileStatus Close() override {
-    if (fd_ < 0) return kNoError;
-    const int rc = close(fd_);
-    fd_ = -1;
-    // After EINTR the descriptor is released on Linux; it must not be retried.
-    if (rc != 0 && errno != EINTR) return Fail(ErrorNumberFromOs(errno), "close", errno);
-    return kNoError;
-  }
-
-  // Cuts the file to `length` bytes.
-  FileStatus Truncate(std::int64_t length) {
-    if (fd_ < 0) return Fail(kBadFileNameOrNumber, "write", 0, "the file is closed");
-    int rc;
-    do {
-      rc = ftruncate(fd_, static_cast<off_t>(length));
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) return Fail(ErrorNumberFromOs(errno), "write", errno, "cutting it to its new length");
-    return kNoError;
-  }
-
-  FileStatus Fail(int number, std::string_view operation, int osError, std::string reason = {}) {
-    return Failure(number, operation, name_, hostPath_, osError, std::move(reason));
-  }
-
-  const std::string& name() const { return name_; }
-  const std::string& hostPath() const { return hostPath_; }
-
- private:
-  int fd_;
-  std::string name_;
-  std::string hostPath_;
-};
-
-// How taking the lock and emptying the file went: the errno value (0 for
-// success; EWOULDBLOCK when another process holds the lock) and the step
-// that failed.
-struct LockOutcome {
-  int error = 0;
-  const char* step = "lock";
-};
-
-// Takes the exclusive advisory lock of kLockedOutput, then empties the file.
-LockOutcome LockAndEmpty(int fd) {
-  int rc;
-  do {
-    rc = flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return {errno, "lock"};
-  // Only a regular file has a length to cut; a device (a log linked to
-  // /dev/null) is written as it is, as O_TRUNC would leave it.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return {};
-  do {
-    rc = ftruncate(fd, 0);
-  } while (rc != 0 && errno == EINTR);
-  return {rc != 0 ? errno : 0, "open"};
-}
-
-// A replacement written to a temporary file in the file's folder, given the
-// old file's mode and owner, and renamed over the file on Commit.
-class TemporaryReplacement final : public ScratchReplacement<PosixFile> {
- public:
-  TemporaryReplacement(std::unique_ptr<PosixFile> scratch, HeldFolder folder, std::string scratchEntry,
-                       std::string targetEntry, std::string name, std::string targetPath)
-      : ScratchReplacement(std::move(scratch)),
-        folder_(std::move(folder)),
-        scratchEntry_(std::move(scratchEntry)),
-        targetEntry_(std::move(targetEntry)),
-        name_(std::move(name)),
-        targetPath_(std::move(targetPath)) {}
-  ~TemporaryReplacement() override { Close(); }
-
-
- private:
-  FileStatus RenameOverTheFile() override {
-    if (renameat(folder_.get(), scratchEntry_.c_str(), folder_.get(), targetEntry_.c_str()) != 0) {
-      return Failure(ErrorNumberFromOs(errno), "rename", name_, targetPath_, errno,
-                     "renaming " + scratch_->hostPath() + " over it");
-    }
-    return kNoError;
-  }
-  FileStatus Settle() override {
-    if (const int error = SyncFolder(folder_.get()); error != 0) {
-      return Failure(ErrorNumberFromOs(error), "sync", name_, targetPath_, error,
-                     "syncing its folder " + folder_.path);
-    }
-    return kNoError;
-  }
-  void RemoveScratch() override { unlinkat(folder_.get(), scratchEntry_.c_str(), 0); }
-
-  HeldFolder folder_;
-  std::string scratchEntry_;
-  std::string targetEntry_;
-  std::string name_;
-  std::string targetPath_;
-};
-
-// A replacement written straight into the file, for a file with several
-// names, a file in a folder where no temporary file may be made, or a
-// device. Commit cuts a regular file to the end of what was written and
-// syncs it; until then, and after a crash, the file holds new bytes over
-// old ones.
-class InPlaceReplacement final : public WrittenInPlace<PosixFile> {
- public:
-  InPlaceReplacement(std::unique_ptr<PosixFile> file, bool regular)
-      : WrittenInPlace(std::move(file)), regular_(regular) {}
-
- private:
-  FileStatus CutTo(std::int64_t end) override { return regular_ ? file_->Truncate(end) : kNoError; }
-
-  bool regular_;
-};
-
-bool InGroup(gid_t group) {
-  if (group == getegid()) return true;
-  const int n = getgroups(0, nullptr);
-  if (n <= 0) return false;
-  std::vector<gid_t> groups(static_cast<std::size_t>(n));
-  const int got = getgroups(n, groups.data());
-  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
-}
-
-// Gives a new file the permission bits of the file it replaces, and its
-// owner and group as far as the process may set them (root: both; others:
-// a group they are in). Returns 0 or the errno value.
-int TakeModeAndOwner(int fd, const struct stat& old) {
-  if (geteuid() == 0) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // A file system that refuses (root squashed over NFS) keeps ours.
-    }
-  } else if (InGroup(old.st_gid)) {
-    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      // As above: the group stays ours.
-    }
-  }
-  return fchmod(fd, old.st_mode & 0777) != 0 ? errno : 0;
-}
-
-// The character devices that a file may be: /dev/null, which the board's
-// outputs may be linked to, and /dev/full (a disk that is always full).
-// Neither ever blocks, and both have length 0, so that a run reads nothing
-// from them: an output there is probed, appended to and replaced like a file.
-bool IsNullDevice(const struct stat& st) {
-  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 7);
-}
-
-const char* KindOf(const struct stat& st) {
-  if (S_ISFIFO(st.st_mode)) return "a FIFO";
-  if (S_ISSOCK(st.st_mode)) return "a socket";
-  if (S_ISCHR(st.st_mode)) return "a character device";
-  if (S_ISBLK(st.st_mode)) return "a block device";
-  return "not a regular file";
-}
-
-// True where a replacement of this existing file writes it in place: a
-// file with several names keeps them all only so, and a null device (a
-// bulletin linked to /dev/null) is written as it is, where a rename would
-// put a plain file in its place.
-bool ReplacedInPlace(const struct stat& st) { return st.st_nlink > 1 || !S_ISREG(st.st_mode); }
-
 // What faccessat says to `mode` on the entry of a held folder, for the
 // effective user and group: 0 or the errno value.
 int AccessAt(const HeldFolder& folder, const std::string& entry, int mode) {
   return faccessat(folder.get(), entry.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-// Takes O_NONBLOCK off again: the open is done, and a regular file's reads
-// and writes behave the same either way. Returns 0 or the errno value.
-int ClearNonBlocking(int fd) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return errno;
-  if ((flags & O_NONBLOCK) == 0) return 0;
-  return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : 0;
 }
 
 // What a DOS name came to: the folder holding its last component (held
@@ -303,7 +62,7 @@ class PosixFileSystem : public FileSystem {
       const FileStatus rc = OpenOnce(name, mode, file, &moved);
       if (!moved) return rc;
       if (tries == kLockTries) {
-        return Failure(kFileAlreadyOpen, "lock", name, "", 0,
+        return PosixFailure(kFileAlreadyOpen, "lock", name, "", 0,
                        "its name was given to another file each time it was locked");
       }
     }
@@ -353,7 +112,7 @@ class PosixFileSystem : public FileSystem {
         }
         if (error == EWOULDBLOCK) reason = "another process holds a lease on it";
       }
-      return Failure(ErrorNumberFromOs(error), operation, name, at.hostPath, error,
+      return PosixFailure(ErrorNumberFromOs(error), operation, name, at.hostPath, error,
                      std::move(reason));
     }
     auto opened = std::make_unique<PosixFile>(fd, std::string(name), at.hostPath);
@@ -397,7 +156,7 @@ class PosixFileSystem : public FileSystem {
       return RecordWalk(rc, "remove", name, at.hostPath, walk);
     }
     if (unlinkat(at.folder.get(), at.entry.c_str(), 0) != 0) {
-      return Failure(ErrorNumberFromOs(errno), "remove", name, at.hostPath, errno);
+      return PosixFailure(ErrorNumberFromOs(errno), "remove", name, at.hostPath, errno);
     }
     return kNoError;
   }
@@ -414,11 +173,11 @@ class PosixFileSystem : public FileSystem {
     }
     if (renameat(source.folder.get(), source.entry.c_str(), target.folder.get(),
                  target.entry.c_str()) != 0) {
-      return Failure(ErrorNumberFromOs(errno), "rename", from, source.hostPath, errno,
+      return PosixFailure(ErrorNumberFromOs(errno), "rename", from, source.hostPath, errno,
                      "renaming it to " + target.hostPath);
     }
     if (const int error = SyncFolder(target.folder.get()); error != 0) {
-      return Failure(ErrorNumberFromOs(error), "sync", to, target.hostPath, error,
+      return PosixFailure(ErrorNumberFromOs(error), "sync", to, target.hostPath, error,
                      "syncing its folder " + target.folder.path);
     }
     return kNoError;
@@ -440,7 +199,7 @@ class PosixFileSystem : public FileSystem {
     struct stat old;
     bool exists = true;
     if (fstatat(folder.get(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return Failure(ErrorNumberFromOs(errno), "open", name, at.hostPath, errno);
+      if (errno != ENOENT) return PosixFailure(ErrorNumberFromOs(errno), "open", name, at.hostPath, errno);
       exists = false;
     }
     if (exists && !S_ISREG(old.st_mode) && !IsNullDevice(old)) {
@@ -452,7 +211,7 @@ class PosixFileSystem : public FileSystem {
 
     DosPathPlan plan;
     if (PlanDosPath(temporaryName, base_, &plan) != kNoError || plan.components.empty()) {
-      return Failure(kBadFileName, "create", temporaryName, "", 0, "not a file name");
+      return PosixFailure(kBadFileName, "create", temporaryName, "", 0, "not a file name");
     }
     const std::string& scratchPart = plan.components.back();
     const std::string scratchEntry = FindEntry(folder, scratchPart).value_or(scratchPart);
@@ -464,12 +223,12 @@ class PosixFileSystem : public FileSystem {
       // A crashed run's file, or anything planted there: the entry goes
       // (removing a link never touches its target), then one more try.
       if (unlinkat(folder.get(), scratchEntry.c_str(), 0) != 0 && errno != ENOENT) {
-        return Failure(ErrorNumberFromOs(errno), "remove", temporaryName, scratchPath,
+        return PosixFailure(ErrorNumberFromOs(errno), "remove", temporaryName, scratchPath,
                        errno, "an entry left there by another run cannot be removed");
       }
       fd = OpenAt(folder.get(), scratchEntry.c_str(), flags, mode);
       if (fd < 0 && errno == EEXIST) {
-        return Failure(kFileAlreadyExists, "create", temporaryName, scratchPath, EEXIST,
+        return PosixFailure(kFileAlreadyExists, "create", temporaryName, scratchPath, EEXIST,
                        "something was made there again as soon as it was removed");
       }
     }
@@ -479,7 +238,7 @@ class PosixFileSystem : public FileSystem {
         // The folder may not be written, but the file may be.
         if (ReplaceInPlace(name, at.hostPath, folder, target, true, file) == kNoError) return kNoError;
       }
-      return Failure(ErrorNumberFromOs(error), "create", temporaryName, scratchPath, error);
+      return PosixFailure(ErrorNumberFromOs(error), "create", temporaryName, scratchPath, error);
     }
     auto scratch = std::make_unique<PosixFile>(fd, std::string(temporaryName), scratchPath);
     if (exists) {
@@ -537,12 +296,12 @@ class PosixFileSystem : public FileSystem {
                              const struct stat& st) {
     // A link here was put in place of what the walk looked at.
     if (S_ISLNK(st.st_mode)) {
-      return Failure(kPathFileAccessError, operation, name, hostPath, ELOOP,
+      return PosixFailure(kPathFileAccessError, operation, name, hostPath, ELOOP,
                      hostPath + " became a symbolic link as it was opened");
     }
-    if (S_ISDIR(st.st_mode)) return Failure(kPathFileAccessError, operation, name, hostPath, EISDIR);
+    if (S_ISDIR(st.st_mode)) return PosixFailure(kPathFileAccessError, operation, name, hostPath, EISDIR);
     // No system call failed: the reason alone says what is wrong.
-    return Failure(kPathFileAccessError, operation, name, hostPath, 0,
+    return PosixFailure(kPathFileAccessError, operation, name, hostPath, 0,
                    std::string("it is ") + KindOf(st) + ", not a regular file");
   }
 
@@ -555,7 +314,7 @@ class PosixFileSystem : public FileSystem {
       const int error = errno;
       std::string reason;
       if (error == ELOOP) reason = ChildPath(folder.path, target) + " became a symbolic link as it was opened";
-      return Failure(ErrorNumberFromOs(error), "open", name, hostPath, error, std::move(reason));
+      return PosixFailure(ErrorNumberFromOs(error), "open", name, hostPath, error, std::move(reason));
     }
     auto opened = std::make_unique<PosixFile>(fd, std::string(name), hostPath);
     // What was looked at may have been swapped since: the file opened must
@@ -738,7 +497,7 @@ class PosixFileSystem : public FileSystem {
 
   FileStatus RecordWalk(int number, std::string_view operation, std::string_view name,
                         const std::string& hostPath, const WalkFailure& walk) {
-    return Failure(number, operation, name, hostPath, walk.osError, walk.reason);
+    return PosixFailure(number, operation, name, hostPath, walk.osError, walk.reason);
   }
 
   HeldFolder home_;
