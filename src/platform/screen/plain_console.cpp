@@ -3,6 +3,7 @@
 
 #include "platform/screen/cp437.h"
 #include "platform/fd_writer.h"
+#include "platform/screen/model_console.h"
 #include "platform/screen/screen_model.h"
 
 namespace kudo {
@@ -13,19 +14,9 @@ namespace {
 // moves and progress marks leave only their final text. A row that the cursor
 // jumps away from (a clear, the window being set) is written too when it
 // holds text, so no printed line is lost.
-class PlainConsole final : public Console, private ScreenOutput {
+class PlainConsole final : public ModelConsole {
  public:
   explicit PlainConsole(int fd) : fd_(fd) {}
-
-  void Clear() override { model_.Clear(); }
-  void SetColour(int colour) override { model_.SetColour(colour); }
-  void HideCursor() override { model_.HideCursor(); }
-  void MoveToColumn(int column) override { model_.MoveToColumn(column); }
-  void SetStatusWindow() override { model_.SetStatusWindow(); }
-  void PrintText(std::string_view text) override { model_.PrintText(text); }
-  void PrintNumber(std::string_view numberText) override { model_.PrintNumber(numberText); }
-  void EndLine() override { model_.EndLine(); }
-  void Finish() override { model_.Finish(); }
 
  private:
   void OnLineEnd(int /*row*/, const ScreenRow& cells, bool /*scrolls*/) override {
@@ -57,7 +48,6 @@ class PlainConsole final : public Console, private ScreenOutput {
   }
 
   int fd_;
-  ScreenModel model_{this};
   bool failed_ = false;
   bool finished_ = false;
 };

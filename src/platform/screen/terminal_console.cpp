@@ -5,6 +5,7 @@
 
 #include "platform/screen/cp437.h"
 #include "platform/fd_writer.h"
+#include "platform/screen/model_console.h"
 #include "platform/screen/screen_model.h"
 #include "platform/screen/terminal_signals.h"
 
@@ -29,20 +30,10 @@ bool IsBlank(unsigned char ch) { return ch == ' ' || ch == 0x00; }
 // columns shows the same screen. What the terminal shows is kept in `shown_`;
 // a sync writes only the cells that differ from the model, which keeps a
 // progress mark that is redrawn many times down to its last changes.
-class TerminalConsole final : public Console, private ScreenOutput {
+class TerminalConsole final : public ModelConsole {
  public:
   TerminalConsole(int fd, bool colours)
       : fd_(fd), colours_(colours), lastFlush_(std::chrono::steady_clock::now()) {}
-
-  void Clear() override { model_.Clear(); }
-  void SetColour(int colour) override { model_.SetColour(colour); }
-  void HideCursor() override { model_.HideCursor(); }
-  void MoveToColumn(int column) override { model_.MoveToColumn(column); }
-  void SetStatusWindow() override { model_.SetStatusWindow(); }
-  void PrintText(std::string_view text) override { model_.PrintText(text); }
-  void PrintNumber(std::string_view numberText) override { model_.PrintNumber(numberText); }
-  void EndLine() override { model_.EndLine(); }
-  void Finish() override { model_.Finish(); }
 
  private:
   void OnHideCursor() override {
@@ -178,7 +169,6 @@ class TerminalConsole final : public Console, private ScreenOutput {
 
   int fd_;
   bool colours_;
-  ScreenModel model_{this};
   std::array<ScreenRow, ScreenModel::kRows> shown_{};
   std::string out_;
   // The terminal's cursor and colour as the output so far leaves them;
