@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/error_numbers.h"
@@ -70,19 +69,13 @@ class CheckedFile final : public File {
 
 TrustedPaths::TrustedPaths(int home, std::string homePath, const DriveMap& drives, Account account)
     : home_(home), homePath_(Absolute(homePath, "/")), account_(std::move(account)) {
-  for (DosPathBase& base : bases_) base.currentDirectory = homePath_;
+  bases_[0].currentDirectory = homePath_;
+  bases_[1].currentDirectory = ResolvedHostPath(homePath_, "/", UnresolvedPath::kAsWritten);
   for (std::size_t i = 0; i < drives.size(); ++i) {
     if (!drives[i]) continue;
     bases_[0].drives[i] = Absolute(*drives[i], homePath_);
-    bases_[1].drives[i] = bases_[0].drives[i];
-    if (char* real = realpath(bases_[0].drives[i]->c_str(), nullptr)) {
-      bases_[1].drives[i] = real;
-      std::free(real);
-    }
-  }
-  if (char* real = realpath(homePath_.c_str(), nullptr)) {
-    bases_[1].currentDirectory = real;
-    std::free(real);
+    // As the file system takes the drive's folder.
+    bases_[1].drives[i] = ResolvedHostPath(*drives[i], homePath_, UnresolvedPath::kAsWritten);
   }
 }
 
