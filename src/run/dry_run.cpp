@@ -209,10 +209,15 @@ std::string OutputSection(OverlayFileSystem& overlay, const std::string& name, c
 }  // namespace
 
 int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const DryRunOutput& output) {
-  const std::string home = CanonicalHostPath(setup.homeDirectory);
+  // Folders compared by what they are, or would be once made.
+  const std::string cwd = ProcessDirectory();
+  const auto resolved = [&](const std::string& path) {
+    return ResolvedHostPath(path, cwd, UnresolvedPath::kBelowResolved);
+  };
+  const std::string home = resolved(setup.homeDirectory);
   std::string dir;
   if (!setup.saveFolder.empty()) {
-    dir = CanonicalHostPath(setup.saveFolder);
+    dir = resolved(setup.saveFolder);
     if (HostPathWithin(home, dir)) {
       output.error("kudo: --dry-run=" + HostTextForSysop(setup.saveFolder) + ": " + HostTextForSysop(dir) +
                    " lies in the board's home directory; DIR must never be a folder of the board itself\n");
@@ -246,10 +251,10 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   bool refused = false;
   if (!dir.empty()) {
     std::set<std::string> boardFolders;
-    for (const auto& [path, name] : overlay.NamesUsed()) boardFolders.insert(CanonicalHostPath(ParentOf(path)));
+    for (const auto& [path, name] : overlay.NamesUsed()) boardFolders.insert(resolved(ParentOf(path)));
     refused = boardFolders.count(dir) != 0;
     for (const auto& file : overlay.WrittenFiles()) {
-      const std::string folder = CanonicalHostPath(ParentOf(SavedPath(dir, home, file.hostPath)));
+      const std::string folder = resolved(ParentOf(SavedPath(dir, home, file.hostPath)));
       if (boardFolders.count(folder) != 0 || HostPathWithin(home, folder)) refused = true;
     }
   }

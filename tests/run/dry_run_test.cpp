@@ -258,6 +258,9 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
   const std::string mirror = scratch.File("mirror");
   fs::create_directories(mirror + elsewherePath);
   fs::create_directory_symlink(elsewhere("BULLETIN"), mirror + elsewhere("BULLETIN"));
+  // A DIR whose text climbs out of a link: read as text it lies outside the
+  // home, but saving goes where the link leads, then up, into the home.
+  fs::create_directory_symlink(home("DATA"), scratch.File("hop"));
   const auto homeBefore = test::SnapshotTree(homePath);
   const auto elsewhereBefore = test::SnapshotTree(elsewherePath);
   const auto mirrorBefore = test::SnapshotTree(mirror);
@@ -268,7 +271,7 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
   };
   const Case cases[] = {{homePath, false}, {home("DATA"), false}, {home("new/folder"), false},
                         {elsewhere("MSGS"), true}, {elsewhere("MSGS/../MSGS/"), true},
-                        {mirror, true}};
+                        {mirror, true}, {scratch.File("hop/../new"), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     InProcessRun run("06-15-1996");

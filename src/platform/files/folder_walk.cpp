@@ -95,6 +95,7 @@ int FolderWalker::OpenFolder(const std::string& path, HeldFolder* folder, WalkFa
   const int fd = OpenAt(AT_FDCWD, start, kFolderFlags & ~O_NOFOLLOW);
   if (fd < 0) return Fail(failure, errno, start);
   HeldFolder at = Hold(fd, absolute ? "/" : ".");
+  if (const int rc = Held(at, failure); rc != 0) return rc;
   for (const std::string& part : SplitHostPath(path)) {
     HeldFolder next;
     if (const int rc = EnterFolder(at, part, &next, failure); rc != 0) return rc;
@@ -116,6 +117,21 @@ int FolderWalker::EnterFolder(const HeldFolder& folder, const std::string& name,
   return Enter(folder, name, into, failure, &links);
 }
 
+int FolderWalker::EnterParent(const HeldFolder& folder, HeldFolder* parent, WalkFailure* failure) {
+  const int fd = OpenAt(folder.get(), "..", kFolderFlags);
+  if (fd < 0) return Fail(failure, errno, ChildPath(folder.path, ".."));
+  HeldFolder held = Hold(fd, ParentOf(folder.path));
+  if (const int rc = Held(held, failure); rc != 0) return rc;
+  *parent = std::move(held);
+  return 0;
+}
+
+int FolderWalker::Held(const HeldFolder& folder, WalkFailure* failure) {
+  if (observer_ == nullptr) return 0;
+  if (const int rc = observer_->FolderHeld(folder); rc != 0) return Fail(failure, rc, folder.path);
+  return 0;
+}
+
 int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, HeldFolder* holder,
                          std::string* entry, WalkFailure* failure, int* links) {
   const std::string linkPath = ChildPath(folder.path, name);
@@ -124,6 +140,9 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
   const int held = OpenAt(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (held < 0) {
     if (errno != ENOENT) return Fail(failure, errno, linkPath);
+    if (observer_ != nullptr) {
+      if (const int rc = observer_->EntrySeen(folder, name, nullptr); rc != 0) return Fail(failure, rc, linkPath);
+    }
     *holder = folder;  // a new entry
     *entry = name;
     return 0;
@@ -131,6 +150,9 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
   const UniqueFd linkFd(held);
   struct stat link;
   if (fstat(linkFd.get(), &link) != 0) return Fail(failure, errno, linkPath);
+  if (observer_ != nullptr) {
+    if (const int rc = observer_->EntrySeen(folder, name, &link); rc != 0) return Fail(failure, rc, linkPath);
+  }
   if (!S_ISLNK(link.st_mode)) {
     *holder = folder;
     *entry = name;
@@ -158,9 +180,7 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
     HeldFolder next;
     if (part == ".") continue;
     if (part == "..") {
-      const int fd = OpenAt(at.get(), "..", kFolderFlags);
-      if (fd < 0) return Fail(failure, errno, ChildPath(at.path, ".."));
-      next = Hold(fd, ParentOf(at.path));
+      if (const int rc = EnterParent(at, &next, failure); rc != 0) return rc;
     } else if (const int rc = Enter(at, part, &next, failure, links); rc != 0) {
       return rc;
     }
@@ -201,7 +221,9 @@ int FolderWalker::Enter(const HeldFolder& folder, const std::string& name, HeldF
   // O_NOFOLLOW: a link put there since it was looked at is not a folder.
   const int fd = OpenAt(holder.get(), entry.c_str(), kFolderFlags);
   if (fd < 0) return Fail(failure, errno, ChildPath(holder.path, entry));
-  *into = Hold(fd, ChildPath(holder.path, entry));
+  HeldFolder held = Hold(fd, ChildPath(holder.path, entry));
+  if (const int rc = Held(held, failure); rc != 0) return rc;
+  *into = std::move(held);
   return 0;
 }
 

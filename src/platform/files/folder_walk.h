@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -52,6 +53,25 @@ bool MayFollowLink(uid_t user, uid_t linkOwner, std::optional<uid_t> targetOwner
 // The account's name, or "uid N" where it has none.
 std::string AccountName(uid_t uid);
 
+// What a walk passes through, for a caller that judges each step as the
+// walk takes it (the check, for a run started as root, of who else may
+// change a path), so that it judges the very folders and links the file
+// system goes through. A hook returns 0 to go on, or an errno value that
+// ends the walk there with it (the failure then names the path at hand).
+class WalkObserver {
+ public:
+  virtual ~WalkObserver() = default;
+
+  // A folder the walk holds open to go on from: the "/" or "." a walk
+  // starts at, a folder entered, or one reached through "..".
+  virtual int FolderHeld(const HeldFolder& folder) = 0;
+
+  // The entry `name` of `folder`, looked at once before the walk takes it:
+  // `st` is that look (fstat of the entry held O_PATH | O_NOFOLLOW, so a
+  // link's own owner and mode), nullptr where there is no such entry.
+  virtual int EntrySeen(const HeldFolder& folder, const std::string& name, const struct stat* st) = 0;
+};
+
 // Walks host paths one component at a time (openat with O_NOFOLLOW, folders
 // held as O_PATH descriptors), so that every symbolic link on the way is
 // seen, checked by MayFollowLink and followed by reading its text and
@@ -59,11 +79,12 @@ std::string AccountName(uid_t uid);
 // (O_PATH | O_NOFOLLOW), its owner and text are read from that descriptor.
 // A link that may not be followed fails the step with EACCES and a reason
 // naming it (for a walker running as root, the link alone: nothing of what
-// lies behind it). Every function returns 0 or an errno value
+// lies behind it). An observer, where given, is told of every folder held
+// and every entry looked at. Every function returns 0 or an errno value
 // and fills *failure on error.
 class FolderWalker {
  public:
-  explicit FolderWalker(uid_t user) : user_(user) {}
+  explicit FolderWalker(uid_t user, WalkObserver* observer = nullptr) : user_(user), observer_(observer) {}
 
   // The folder at a host path; a relative path starts at the process's
   // current directory.
@@ -80,13 +101,19 @@ class FolderWalker {
   int EnterFolder(const HeldFolder& folder, const std::string& name, HeldFolder* into,
                   WalkFailure* failure);
 
+  // The folder holding `folder`, through its "..".
+  int EnterParent(const HeldFolder& folder, HeldFolder* parent, WalkFailure* failure);
+
  private:
   int Follow(const HeldFolder& folder, const std::string& name, HeldFolder* holder,
              std::string* entry, WalkFailure* failure, int* links);
   int Enter(const HeldFolder& folder, const std::string& name, HeldFolder* into,
             WalkFailure* failure, int* links);
 
+  int Held(const HeldFolder& folder, WalkFailure* failure);
+
   uid_t user_;
+  WalkObserver* observer_;
 };
 
 // The entry names of a held folder ("." and ".." left out). Returns 0 or the

@@ -6,7 +6,8 @@
 
 namespace kudo {
 
-// Host paths as strings, "/" separated; nothing here touches the disk.
+// Host paths as strings, "/" separated; nothing here touches the disk but
+// ResolvedHostPath.
 
 // The folder holding `path`: all before its last "/", "/" for an entry of
 // the root, and "." for a bare name.
@@ -26,5 +27,26 @@ std::vector<std::string> FoldedHostPath(std::string_view path);
 
 // The absolute path of `parts` ("/" for none).
 std::string JoinedHostPath(const std::vector<std::string>& parts);
+
+// What ResolvedHostPath makes of a path that realpath cannot resolve: one
+// that does not exist, or that leads through a folder the process may not
+// search, a file or a loop of links.
+enum class UnresolvedPath {
+  // The path as written, only made absolute ("." and ".." kept), so that
+  // whoever opens it later goes where the kernel takes that text.
+  kAsWritten,
+  // Its longest leading part that realpath resolves, and the rest below
+  // that with "." and ".." folded as text: the place the path would name
+  // once its missing folders were made.
+  kBelowResolved,
+};
+
+// The host path `path` stands for, so that folders compare by what they
+// are: absolute (a relative path starts at `from`, an empty `from` being the
+// process's current directory as "."; an empty path is `from` itself) and,
+// where realpath resolves it, that: links followed and each ".." taken from
+// the folder it stands in, as the kernel and the FolderWalker take it. A
+// path that cannot be resolved is given as `unresolved` says.
+std::string ResolvedHostPath(std::string_view path, std::string_view from, UnresolvedPath unresolved);
 
 }  // namespace kudo

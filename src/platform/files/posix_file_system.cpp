@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -506,39 +505,18 @@ class PosixFileSystem : public FileSystem {
   FolderWalker walker_;
 };
 
-// An absolute form of `path` (relative paths start at `from`, an empty
-// path is `from` itself), with symbolic links resolved where the path
-// exists, so that folders compare by what they are. Never empty.
-std::string AbsoluteFolder(std::string_view path, std::string_view from) {
-  std::string absolute;
-  if (!path.empty() && path[0] == '/') {
-    absolute.append(path);
-  } else {
-    absolute.append(from.empty() ? std::string_view(".") : from);
-    if (!path.empty()) {
-      absolute.push_back('/');
-      absolute.append(path);
-    }
-  }
-  if (char* real = realpath(absolute.c_str(), nullptr)) {
-    absolute.assign(real);
-    std::free(real);
-  }
-  return absolute;
-}
-
 }  // namespace
 
 std::unique_ptr<FileSystem> MakePosixFileSystem(HeldFolder home, DriveMap drives) {
   DosPathBase base{home.path, drives};
   for (std::optional<std::string>& folder : base.drives) {
-    if (folder) folder = AbsoluteFolder(*folder, home.path);
+    if (folder) folder = ResolvedHostPath(*folder, home.path, UnresolvedPath::kAsWritten);
   }
   return std::make_unique<PosixFileSystem>(std::move(home), std::move(base), std::move(drives));
 }
 
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string currentDirectory, DriveMap drives) {
-  const std::string path = AbsoluteFolder(currentDirectory, ProcessDirectory());
+  const std::string path = ResolvedHostPath(currentDirectory, ProcessDirectory(), UnresolvedPath::kAsWritten);
   const int fd = OpenAt(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   // A folder that cannot be opened leaves every name relative to it failing.
   return MakePosixFileSystem(HeldFolder{std::make_shared<const UniqueFd>(fd), path}, std::move(drives));

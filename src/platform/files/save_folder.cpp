@@ -6,31 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/fd_writer.h"
 #include "platform/files/host_path.h"
 
 namespace kudo {
-
-std::string CanonicalHostPath(std::string_view path) {
-  std::string absolute = !path.empty() && path[0] == '/' ? std::string(path)
-                                                         : ProcessDirectory() + "/" + std::string(path);
-  const std::vector<std::string> parts = FoldedHostPath(absolute);
-  // The longest leading part that exists, with its links resolved, and the
-  // rest as written.
-  for (std::size_t keep = parts.size() + 1; keep-- > 0;) {
-    const std::vector<std::string> head(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(keep));
-    char* real = realpath(JoinedHostPath(head).c_str(), nullptr);
-    if (real == nullptr) continue;
-    std::vector<std::string> all = SplitHostPath(real);
-    std::free(real);
-    all.insert(all.end(), parts.begin() + static_cast<std::ptrdiff_t>(keep), parts.end());
-    return JoinedHostPath(all);
-  }
-  return JoinedHostPath(parts);
-}
 
 bool HostPathWithin(const std::string& folder, const std::string& path) {
   if (folder == "/") return true;

@@ -10,12 +10,8 @@ namespace kudo {
 // The host side of saving a dry run's files into a folder of the sysop's
 // choosing.
 
-// An absolute form of a host path (relative ones start at the process's
-// current directory), with "." and ".." folded and symbolic links resolved
-// as far as the path exists, so that folders compare by what they are.
-std::string CanonicalHostPath(std::string_view path);
-
-// True when `path` is `folder` or lies below it (both canonical).
+// True when `path` is `folder` or lies below it (both as ResolvedHostPath
+// gives them).
 bool HostPathWithin(const std::string& folder, const std::string& path);
 
 // The save folder `path` (as the sysop gave it; a relative one starts at

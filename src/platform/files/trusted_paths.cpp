@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/error_numbers.h"
@@ -20,36 +19,11 @@ constexpr int kLookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 #else
 constexpr int kLookFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 #endif
-// As many links as the kernel itself follows in one path.
-constexpr int kMaxLinks = 40;
-
-// A folder held open on the way, and whether others may add entries to it
-// (a sticky folder that others may write).
-struct TrustedPaths::Level {
-  HeldFolder folder;
-  bool open = false;
-  std::string why;  // who else may write it, where open
-};
 
 namespace {
 
 HeldFolder Hold(int fd, std::string path) {
   return HeldFolder{std::make_shared<const UniqueFd>(fd), std::move(path)};
-}
-
-// A link's text, read from a descriptor of the link itself.
-bool ReadLinkText(int link, std::string* text) {
-  std::string buf(256, '\0');
-  for (;;) {
-    const ssize_t n = readlinkat(link, "", buf.data(), buf.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) < buf.size()) {
-      buf.resize(static_cast<std::size_t>(n));
-      *text = std::move(buf);
-      return true;
-    }
-    buf.resize(buf.size() * 2);
-  }
 }
 
 // The absolute, normalised form of a host path given relative to `from`.
@@ -95,148 +69,96 @@ class CheckedFile final : public File {
 
 TrustedPaths::TrustedPaths(int home, std::string homePath, const DriveMap& drives, Account account)
     : home_(home), homePath_(Absolute(homePath, "/")), account_(std::move(account)) {
-  for (DosPathBase& base : bases_) base.currentDirectory = homePath_;
+  bases_[0].currentDirectory = homePath_;
+  bases_[1].currentDirectory = ResolvedHostPath(homePath_, "/", UnresolvedPath::kAsWritten);
   for (std::size_t i = 0; i < drives.size(); ++i) {
     if (!drives[i]) continue;
     bases_[0].drives[i] = Absolute(*drives[i], homePath_);
-    bases_[1].drives[i] = bases_[0].drives[i];
-    if (char* real = realpath(bases_[0].drives[i]->c_str(), nullptr)) {
-      bases_[1].drives[i] = real;
-      std::free(real);
+    // As the file system takes the drive's folder.
+    bases_[1].drives[i] = ResolvedHostPath(*drives[i], homePath_, UnresolvedPath::kAsWritten);
+  }
+}
+
+// Judges what the walk passes, as the walk takes it. Each folder held must
+// belong to the account or root, and others may write it only where it is
+// sticky; in such an open folder, each entry the walk takes must exist and
+// belong to the account or root. A step the run itself would fail on, or a
+// folder the account may not search, stops the walk with nothing found
+// (what a folder holds that the account may not look into is never told to
+// it: the run, with the account's rights, stops there itself).
+class TrustedPaths::Judge final : public WalkObserver {
+ public:
+  explicit Judge(const Account& account) : account_(account) {}
+
+  // A folder on the way, and whether others may add entries to it.
+  struct Level {
+    std::shared_ptr<const UniqueFd> fd;
+    bool open = false;
+    std::string why;  // who else may write it, where open
+  };
+
+  // Set where the walk stopped at an entry others may change.
+  const std::optional<Untrusted>& fault() const { return fault_; }
+
+  int FolderHeld(const HeldFolder& folder) override {
+    struct stat st;
+    if (fstat(folder.get(), &st) != 0) return kStop;
+    Level level{folder.fd, false, WhoElseMayChange(st, folder.get(), account_)};
+    level.open = !level.why.empty();
+    if (level.open) {
+      if (st.st_uid != account_.uid && st.st_uid != 0) return Distrust(folder.path, level.why, st.st_uid);
+      if ((st.st_mode & S_ISVTX) == 0) return Distrust(folder.path, level.why, st.st_uid);
     }
+    if (!MaySearch(st, folder.get(), account_)) return kStop;
+    levels_.push_back(std::move(level));
+    return 0;
   }
-  if (char* real = realpath(homePath_.c_str(), nullptr)) {
-    bases_[1].currentDirectory = real;
-    std::free(real);
-  }
-}
 
-TrustedPaths::Step TrustedPaths::Distrust(std::string path, std::string reason, uid_t owner) {
-  fault_ = Untrusted{std::move(path), std::move(reason), owner};
-  return Step::kUntrusted;
-}
+  int EntrySeen(const HeldFolder& folder, const std::string& name, const struct stat* st) override {
+    const Level* level = Of(folder);
+    if (level == nullptr) return kStop;
+    if (!level->open) return 0;
+    const std::string path = ChildPath(folder.path, name);
+    if (st == nullptr) {
+      return Distrust(path, "does not exist, and its folder " + folder.path + " " + level->why, 0);
+    }
+    if (st->st_uid != account_.uid && st->st_uid != 0) {
+      return Distrust(path, "belongs to " + NameOfUid(st->st_uid) + ", in a folder that " + level->why,
+                      st->st_uid);
+    }
+    return 0;
+  }
 
-// A folder reached on the way: it must belong to the account or root, and
-// others may write it only where it is sticky.
-TrustedPaths::Step TrustedPaths::Check(Level& level) {
-  struct stat st;
-  if (fstat(level.folder.get(), &st) != 0) return Step::kStop;
-  const std::string why = WhoElseMayChange(st, level.folder.get(), account_);
-  level.open = !why.empty();
-  if (level.open) {
-    if (st.st_uid != account_.uid && st.st_uid != 0) return Distrust(level.folder.path, why, st.st_uid);
-    if ((st.st_mode & S_ISVTX) == 0) return Distrust(level.folder.path, why, st.st_uid);
-    level.why = why;
+  // What was found of a folder the walk held (nullptr: one it never held).
+  const Level* Of(const HeldFolder& folder) const {
+    for (const Level& level : levels_) {
+      if (level.fd == folder.fd) return &level;
+    }
+    return nullptr;
   }
-  // What a folder holds that the account may not look into is never told
-  // to it: the run, with the account's rights, stops there itself.
-  if (!MaySearch(st, level.folder.get(), account_)) return Step::kStop;
-  return Step::kOn;
-}
 
-// The entry `name` of a folder on the way; in a folder others may add to,
-// it must exist and belong to the account or root.
-TrustedPaths::Step TrustedPaths::LookAt(const Level& level, const std::string& name, struct stat* st,
-                                        bool* exists) {
-  *exists = fstatat(level.folder.get(), name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!*exists && errno != ENOENT) return Step::kStop;
-  if (!level.open) return Step::kOn;
-  const std::string path = ChildPath(level.folder.path, name);
-  if (!*exists) {
-    return Distrust(path, "does not exist, and its folder " + level.folder.path + " " + level.why, 0);
-  }
-  if (st->st_uid != account_.uid && st->st_uid != 0) {
-    return Distrust(path, "belongs to " + NameOfUid(st->st_uid) + ", in a folder that " + level.why,
-                    st->st_uid);
-  }
-  return Step::kOn;
-}
+ private:
+  // Any errno value ends the walk; this one is never the walk's own.
+  static constexpr int kStop = ECANCELED;
 
-TrustedPaths::Step TrustedPaths::OpenRoot(Level* root) {
-  const int fd = OpenAt(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Step::kStop;
-  root->folder = Hold(fd, "/");
-  return Check(*root);
-}
+  int Distrust(std::string path, std::string reason, uid_t owner) {
+    fault_ = Untrusted{std::move(path), std::move(reason), owner};
+    return kStop;
+  }
 
-TrustedPaths::Step TrustedPaths::Parent(const Level& level, Level* parent) {
-  const int fd = OpenAt(level.folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Step::kStop;
-  parent->folder = Hold(fd, ParentOf(level.folder.path));
-  return Check(*parent);
-}
-
-TrustedPaths::Step TrustedPaths::Follow(const Level& level, const std::string& name, Level* holder,
-                                        std::string* entry, int* links) {
-  struct stat st;
-  bool exists = false;
-  if (const Step step = LookAt(level, name, &st, &exists); step != Step::kOn) return step;
-  if (!exists || !S_ISLNK(st.st_mode)) {
-    *holder = level;
-    *entry = name;
-    return Step::kOn;
-  }
-  if (++*links > kMaxLinks) return Step::kStop;
-  // Owner and text from one look at the link itself.
-  const UniqueFd link(OpenAt(level.folder.get(), name.c_str(), kLookFlags));
-  std::string text;
-  if (!link || fstat(link.get(), &st) != 0 || !S_ISLNK(st.st_mode) || !ReadLinkText(link.get(), &text)) {
-    return Step::kStop;
-  }
-  Level at = level;
-  if (!text.empty() && text[0] == '/') {
-    if (const Step step = OpenRoot(&at); step != Step::kOn) return step;
-  }
-  std::vector<std::string> parts = SplitHostPath(text);
-  std::string last = ".";
-  if (!parts.empty() && text.back() != '/' && parts.back() != "..") {
-    last = std::move(parts.back());
-    parts.pop_back();
-  }
-  for (const std::string& part : parts) {
-    if (part == ".") continue;
-    Level next;
-    const Step step = part == ".." ? Parent(at, &next) : Enter(at, part, &next, links);
-    if (step != Step::kOn) return step;
-    at = std::move(next);
-  }
-  Level targetFolder;
-  std::string target;
-  if (last == ".") {
-    targetFolder = at;
-    target.assign(1, '.');
-  } else if (const Step step = Follow(at, last, &targetFolder, &target, links); step != Step::kOn) {
-    return step;
-  }
-  std::optional<uid_t> targetOwner;
-  struct stat targetSt;
-  if (fstatat(targetFolder.folder.get(), target.c_str(), &targetSt, AT_SYMLINK_NOFOLLOW) == 0) {
-    targetOwner = targetSt.st_uid;
-  }
-  // A link the run would refuse stops the run there.
-  if (!MayFollowLink(account_.uid, st.st_uid, targetOwner)) return Step::kStop;
-  *holder = std::move(targetFolder);
-  *entry = std::move(target);
-  return Step::kOn;
-}
-
-TrustedPaths::Step TrustedPaths::Enter(const Level& level, const std::string& name, Level* into, int* links) {
-  Level holder;
-  std::string entry;
-  if (const Step step = Follow(level, name, &holder, &entry, links); step != Step::kOn) return step;
-  const int fd = OpenAt(holder.folder.get(), entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Step::kStop;  // missing, or not a folder: the run fails there
-  into->folder = Hold(fd, entry == "." ? holder.folder.path : ChildPath(holder.folder.path, entry));
-  return Check(*into);
-}
+  const Account& account_;
+  // Every folder held in the walk, kept open so that none is taken for
+  // another that reuses its descriptor.
+  std::vector<Level> levels_;
+  std::optional<Untrusted> fault_;
+};
 
 std::optional<Untrusted> TrustedPaths::CheckHome() {
-  Level home;
-  home.folder = Hold(dup(home_), homePath_);
-  if (home.folder.get() < 0) return std::nullopt;
+  const HeldFolder home = Hold(dup(home_), homePath_);
+  if (home.get() < 0) return std::nullopt;
   struct stat st;
-  if (fstat(home.folder.get(), &st) != 0) return std::nullopt;
-  const std::string why = WhoElseMayChange(st, home.folder.get(), account_);
+  if (fstat(home.get(), &st) != 0) return std::nullopt;
+  const std::string why = WhoElseMayChange(st, home.get(), account_);
   if (why.empty()) return std::nullopt;
   return Untrusted{homePath_, why, st.st_uid};
 }
@@ -266,31 +188,24 @@ std::optional<Untrusted> TrustedPaths::Walk(std::string_view name, Kind kind, st
 }
 
 std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind kind, std::unique_ptr<File>* file) {
-  const auto result = [&](Step step) -> std::optional<Untrusted> {
-    if (step == Step::kUntrusted) return fault_;
-    return std::nullopt;
-  };
+  Judge judge(account_);
+  FolderWalker walker(account_.uid, &judge);
+  WalkFailure failure;
 
   // Relative names start at the held home, as the file system starts them;
   // ".." may climb above it as far as the file system would. A name on a
   // drive is walked from its text, as the file system walks it, even where
   // that text is the home's path.
-  std::vector<Level> levels(1);
+  std::vector<HeldFolder> levels(1);
   std::size_t above = 0;
   if (plan.fromCurrentDirectory) {
     const int fd = dup(home_);
     if (fd < 0) return std::nullopt;
-    levels[0].folder = Hold(fd, homePath_);
-    if (const Step step = Check(levels[0]); step != Step::kOn) return result(step);
+    levels[0] = Hold(fd, homePath_);
+    if (judge.FolderHeld(levels[0]) != 0) return judge.fault();
     above = plan.start.size();
-  } else {
-    if (const Step step = OpenRoot(&levels[0]); step != Step::kOn) return result(step);
-    for (const std::string& part : SplitHostPath(plan.root)) {
-      int links = 0;
-      Level next;
-      if (const Step step = Enter(levels[0], part, &next, &links); step != Step::kOn) return result(step);
-      levels[0] = std::move(next);
-    }
+  } else if (walker.OpenFolder(plan.root, &levels[0], &failure) != 0) {
+    return judge.fault();
   }
 
   for (std::size_t i = 0; i < plan.components.size(); ++i) {
@@ -300,8 +215,8 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
       if (levels.size() > 1) {
         levels.pop_back();
       } else if (above > 0) {
-        Level parent;
-        if (const Step step = Parent(levels[0], &parent); step != Step::kOn) return result(step);
+        HeldFolder parent;
+        if (walker.EnterParent(levels[0], &parent, &failure) != 0) return judge.fault();
         levels[0] = std::move(parent);
         --above;
       }
@@ -310,48 +225,45 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
     // The entry as written, else one matching it ignoring case.
     std::string chosen = part;
     struct stat st;
-    if (fstatat(levels.back().folder.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(levels.back().get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       std::vector<std::string> names;
-      if (ListHeldFolder(levels.back().folder, &names) == 0) {
+      if (ListHeldFolder(levels.back(), &names) == 0) {
         if (const std::string* match = MatchDosComponent(names, part)) chosen = *match;
       }
       // Where others may add entries, one of theirs could take the name
       // (as written, or first in another case) before the run looks.
-      if (levels.back().open && chosen != part) {
-        return Untrusted{ChildPath(levels.back().folder.path, part),
-                         "is there only as " + chosen + ", in a folder that " + levels.back().why, 0};
+      const Judge::Level* level = judge.Of(levels.back());
+      if (level != nullptr && level->open && chosen != part) {
+        return Untrusted{ChildPath(levels.back().path, part),
+                         "is there only as " + chosen + ", in a folder that " + level->why, 0};
       }
     }
     const bool last = i + 1 == plan.components.size();
-    int links = 0;
     if (!last || kind == Kind::kWrittenFolder) {
-      Level next;
-      if (const Step step = Enter(levels.back(), chosen, &next, &links); step != Step::kOn) {
-        return result(step);
-      }
+      HeldFolder next;
+      if (walker.EnterFolder(levels.back(), chosen, &next, &failure) != 0) return judge.fault();
       levels.push_back(std::move(next));
       continue;
     }
-    Level holder;
+    HeldFolder holder;
     std::string entry;
-    if (const Step step = Follow(levels.back(), chosen, &holder, &entry, &links); step != Step::kOn) {
-      return result(step);
-    }
+    if (walker.FollowEntry(levels.back(), chosen, &holder, &entry, &failure) != 0) return judge.fault();
     if (kind == Kind::kWrittenFile) {
-      if (holder.open) return Untrusted{holder.folder.path, holder.why, 0};
+      const Judge::Level* level = judge.Of(holder);
+      if (level != nullptr && level->open) return Untrusted{holder.path, level->why, 0};
       return std::nullopt;
     }
     // A file that names paths: it must be the account's or root's alone.
-    const UniqueFd look(OpenAt(holder.folder.get(), entry.c_str(), kLookFlags));
+    const UniqueFd look(OpenAt(holder.get(), entry.c_str(), kLookFlags));
     if (!look) return std::nullopt;  // missing: created by root, or the run fails on it
     struct stat fileSt;
     if (fstat(look.get(), &fileSt) != 0) return std::nullopt;
-    const std::string path = ChildPath(holder.folder.path, entry);
+    const std::string path = ChildPath(holder.path, entry);
     if (const std::string why = WhoElseMayChange(fileSt, look.get(), account_); !why.empty()) {
       return Untrusted{path, why, fileSt.st_uid};
     }
     if (file != nullptr && S_ISREG(fileSt.st_mode)) {
-      UniqueFd reading(OpenAt(holder.folder.get(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      UniqueFd reading(OpenAt(holder.get(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
       struct stat readSt;
       if (reading && fstat(reading.get(), &readSt) == 0 && readSt.st_dev == fileSt.st_dev &&
           readSt.st_ino == fileSt.st_ino) {
@@ -361,8 +273,9 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
     return std::nullopt;
   }
   // A name that ends in a folder.
-  if (kind == Kind::kWrittenFolder && levels.back().open) {
-    return Untrusted{levels.back().folder.path, levels.back().why, 0};
+  const Judge::Level* level = judge.Of(levels.back());
+  if (kind == Kind::kWrittenFolder && level != nullptr && level->open) {
+    return Untrusted{levels.back().path, level->why, 0};
   }
   return std::nullopt;
 }

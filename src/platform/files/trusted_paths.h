@@ -30,7 +30,9 @@ struct Untrusted {
 // matched ignoring case, relative names from the home folder), every
 // folder on the way is held open and looked at with fstat, symbolic links
 // are followed by the file system's link rule, their text read from the
-// link itself, and the folders that text leads through are checked too.
+// link itself, and the folders that text leads through are checked too:
+// the folders and links are walked by the file system's own FolderWalker,
+// which shows each of them to the check as it passes.
 //
 // A folder on the way must belong to the account or root and be writable
 // by no one else; a sticky folder that others may write passes when the
@@ -63,19 +65,11 @@ class TrustedPaths {
   std::optional<Untrusted> CheckWrittenFolder(std::string_view name);
 
  private:
-  struct Level;
+  class Judge;
   enum class Kind { kNamingFile, kWrittenFile, kWrittenFolder };
-  enum class Step { kOn, kUntrusted, kStop };
 
   std::optional<Untrusted> Walk(std::string_view name, Kind kind, std::unique_ptr<File>* file);
   std::optional<Untrusted> WalkPlan(const DosPathPlan& plan, Kind kind, std::unique_ptr<File>* file);
-  Step Check(Level& level);
-  Step LookAt(const Level& level, const std::string& name, struct stat* st, bool* exists);
-  Step Follow(const Level& level, const std::string& name, Level* holder, std::string* entry, int* links);
-  Step Enter(const Level& level, const std::string& name, Level* into, int* links);
-  Step Parent(const Level& level, Level* parent);
-  Step OpenRoot(Level* root);
-  Step Distrust(std::string path, std::string reason, uid_t owner);
 
   int home_;
   std::string homePath_;
@@ -83,7 +77,6 @@ class TrustedPaths {
   // as each of them plans it, whichever the file system takes.
   DosPathBase bases_[2];
   Account account_;
-  Untrusted fault_;
 };
 
 }  // namespace kudo

@@ -359,6 +359,19 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
       {"a bulletin on a drive that is the home, named through a folder of the account's",
        line8("H:\\BULL\\KUDO.BUL"), [&] { Own(top.path(), u, ug, 0755); }, asRoot,
        top.path() + " belongs to " + kTestUser + inTemporaryFolder, kTestUser, {"KUDO_DRIVE_H=" + home}},
+      // The drive's text climbs out of root's link: read as text it is a
+      // folder of root's, but the run goes where the link leads, then up.
+      {"a bulletin on a drive whose text climbs from root's link into a folder of the account's",
+       line8("D:\\KUDO.BUL"),
+       [&] {
+         Own(mine, u, ug, 0755);
+         fs::create_directories(mine + "/sub");
+         fs::create_directories(mine + "/drive");
+         fs::create_directories(outside + "/drive");
+         for (const char* folder : {"/sub", "/drive"}) Own(mine + folder, 0, 0, 0755);
+         fs::create_directory_symlink(mine + "/sub", outside + "/hop");
+       },
+       asRoot, mine + " belongs to " + kTestUser, kTestUser, {"KUDO_DRIVE_D=" + outside + "/hop/../drive"}},
       // (The run reads the field upper-cased, and matches it ignoring case.)
       {"a data folder above the home, in a folder of the account's",
        [&](Board& b) { b.dataPathField = "..\\outside\\mine"; }, [&] { Own(mine, u, ug, 0755); }, asRoot,
