@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "platform/files/host_path.h"
+#include "platform/process/privileges.h"
 
 namespace kudo {
 
@@ -62,11 +62,6 @@ int OpenAt(int folder, const char* name, int flags, mode_t mode) {
 
 bool MayFollowLink(uid_t user, uid_t linkOwner, std::optional<uid_t> targetOwner) {
   return linkOwner == user || linkOwner == 0 || (targetOwner && *targetOwner == linkOwner);
-}
-
-std::string AccountName(uid_t uid) {
-  if (const passwd* account = getpwuid(uid)) return account->pw_name;
-  return "uid " + std::to_string(uid);
 }
 
 std::string ProcessDirectory() {
@@ -197,12 +192,12 @@ int FolderWalker::Follow(const HeldFolder& folder, const std::string& name, Held
   }
   if (!MayFollowLink(user_, link.st_uid, targetOwner)) {
     std::string reason = "refused to follow the symbolic link " + linkPath + ": it belongs to " +
-                         AccountName(link.st_uid);
+                         NameOfUid(link.st_uid);
     // Root may see what ordinary accounts may not: its refusal says nothing
     // of what lies behind the link.
     if (user_ != 0) {
       reason += ", and its target " + ChildPath(targetFolder.path, target);
-      reason += targetOwner ? " belongs to " + AccountName(*targetOwner) : " does not exist";
+      reason += targetOwner ? " belongs to " + NameOfUid(*targetOwner) : " does not exist";
     }
     reason += " (a link is followed only when it belongs to the running user or root, or its "
               "owner also owns its target)";

@@ -50,9 +50,6 @@ int OpenHomeFolder(HeldFolder* home, WalkFailure* failure);
 // the target. Such a link gives nobody more than its owner already has.
 bool MayFollowLink(uid_t user, uid_t linkOwner, std::optional<uid_t> targetOwner);
 
-// The account's name, or "uid N" where it has none.
-std::string AccountName(uid_t uid);
-
 // What a walk passes through, for a caller that judges each step as the
 // walk takes it (the check, for a run started as root, of who else may
 // change a path), so that it judges the very folders and links the file

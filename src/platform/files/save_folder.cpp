@@ -10,6 +10,7 @@
 
 #include "platform/fd_writer.h"
 #include "platform/files/host_path.h"
+#include "platform/process/privileges.h"
 
 namespace kudo {
 
@@ -79,7 +80,7 @@ int OpenSaveFolder(const std::string& path, HeldFolder* folder, std::string* why
   struct stat st;
   if (fstat(fd, &st) != 0) return fail(errno, dirPath);
   if (st.st_uid != geteuid()) {
-    *why = dirPath + " belongs to " + AccountName(st.st_uid) + ", not to " + AccountName(geteuid()) +
+    *why = dirPath + " belongs to " + NameOfUid(st.st_uid) + ", not to " + NameOfUid(geteuid()) +
            ", who runs this";
     return EPERM;
   }
