@@ -385,6 +385,13 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
        },
        asRoot, outside + "/sticky/mine belongs to " + kTestUser + ", in a folder that may be written by anyone",
        kTestUser},
+      {"a bulletin folder in a folder of root's that anyone may write, not sticky",
+       line8(outside + "/open/BULL/KUDO.BUL"),
+       [&] {
+         fs::create_directories(outside + "/open/BULL");
+         Own(outside + "/open", 0, 0, 0777);
+       },
+       asRoot, outside + "/open may be written by anyone", ""},
       // Anyone may there add "BULL", which the run would take before "bull".
       {"a bulletin folder named in another case in a sticky folder anyone may write",
        line8(outside + "/sticky/BULL/KUDO.BUL"),
