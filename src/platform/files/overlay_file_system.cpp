@@ -138,6 +138,8 @@ class InPlaceReplacement final : public WrittenInPlace<File> {
 
  private:
   FileStatus CutTo(std::int64_t end) override {
+    // A base file not yet written is still in the base: cut its bytes.
+    if (const FileStatus rc = OverlayFileSystem::LoadBase(*node_); rc != kNoError) return rc;
     if (node_->bytes.size() > static_cast<std::size_t>(end)) {
       node_->bytes.resize(static_cast<std::size_t>(end));
       node_->written = true;
@@ -463,11 +465,8 @@ FileStatus OverlayFileSystem::Replace(std::string_view name, std::string_view te
   bool inPlace = exists && r.base && host.inPlace;
   if (!inPlace) {
     if (const int error = host.newEntry; error != 0) {
-      // A file the run made itself is not the host's (one laid out in the
-      // overlay and not written since counts as the host's).
-      const bool onHost = it != entries_.end()
-                              ? it->second.node && (it->second.overBase || !it->second.node->written)
-                              : exists;
+      // A file the run made itself is not the host's.
+      const bool onHost = it != entries_.end() ? it->second.node && it->second.overBase : exists;
       const int fileError = !onHost ? error : host.intoFile;
       if (fileError != 0) {
         return Fail(ErrorNumberFromOs(fileError), "create", temporaryName, t.path, fileError);
@@ -499,31 +498,6 @@ std::vector<std::string> OverlayFileSystem::DeletedFiles() const {
   std::vector<std::string> paths;
   for (const auto& [path, entry] : entries_) {
     if (!entry.node) paths.push_back(path);
-  }
-  return paths;
-}
-
-void OverlayFileSystem::PutFile(const std::string& hostPath, std::string bytes) {
-  auto node = std::make_shared<Node>();
-  node->bytes = std::move(bytes);
-  entries_[hostPath] = Entry{node, false};
-}
-
-void OverlayFileSystem::DropFile(const std::string& hostPath) {
-  entries_.erase(hostPath);
-}
-
-std::optional<std::string> OverlayFileSystem::FileBytes(const std::string& hostPath) const {
-  const auto it = entries_.find(hostPath);
-  if (it == entries_.end() || !it->second.node) return std::nullopt;
-  LoadBase(*it->second.node);
-  return it->second.node->bytes;
-}
-
-std::vector<std::string> OverlayFileSystem::FilePaths() const {
-  std::vector<std::string> paths;
-  for (const auto& [path, entry] : entries_) {
-    if (entry.node) paths.push_back(path);
   }
   return paths;
 }

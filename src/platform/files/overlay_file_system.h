@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,15 +66,6 @@ class OverlayFileSystem : public FileSystem {
   // Every host path the run's operations resolved a name to, with the DOS
   // name first used for it.
   const std::map<std::string, std::string>& NamesUsed() const { return names_; }
-
-  // Direct access to the files the overlay holds, by host path, for laying
-  // out a board in memory and reading the results. A file put here does not
-  // count as written.
-  void PutFile(const std::string& hostPath, std::string bytes);
-  void DropFile(const std::string& hostPath);
-  std::optional<std::string> FileBytes(const std::string& hostPath) const;
-  // Every file the overlay holds (whiteouts aside), in byte order.
-  std::vector<std::string> FilePaths() const;
 
   // One file's bytes, shared by the overlay's names and open handles. A
   // base file opened for writing or renamed is held open as `base` and read
