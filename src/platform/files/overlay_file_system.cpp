@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "platform/files/dos_path.h"
@@ -19,30 +20,6 @@ using Node = OverlayFileSystem::Node;
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The last component of a DOS name as written (drive letter and trailing
-// blanks dropped, as the name rules do); empty when the name ends in a
-// separator or has no component.
-std::string LastComponent(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  std::string last;
-  std::string part;
-  auto keep = [&] {
-    while (!part.empty() && part.back() == ' ') part.pop_back();
-    if (!part.empty()) last = part;
-    part.clear();
-  };
-  for (const char c : name) {
-    if (c == '\\' || c == '/') {
-      keep();
-      last.clear();
-    } else {
-      part += c;
-    }
-  }
-  keep();
-  return last;
 }
 
 // An open file of the overlay. Reading needs a read mode and writing a
@@ -240,37 +217,40 @@ FileStatus OverlayFileSystem::ResolveName(std::string_view name, Resolved* resol
   if (const FileStatus rc = base_.Resolve(name, &basePath); rc != kNoError) return rc;
   resolved->path = basePath;
   resolved->base = true;
-  const std::string written = LastComponent(name);
-  if (written.empty() || written == "." || written == "..") return kNoError;
+  const DosName split = SplitDosName(name);
+  if (split.endsInSeparator || split.components.empty()) return kNoError;
+  const std::string& written = split.components.back();
+  if (written == "." || written == "..") return kNoError;
 
   const std::string folder = ParentOf(basePath);
   const std::string baseName = BaseName(basePath);
   const std::string asWritten = ChildPath(folder, written);
-  if (Live(asWritten)) {
+  // The overlay's files in the folder, matched by the name rules: the name
+  // as written, else the first in byte order in another case.
+  std::vector<std::string> held;
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  for (auto it = entries_.lower_bound(prefix);
+       it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (it->second.node && it->first.find('/', prefix.size()) == std::string::npos) {
+      held.push_back(it->first.substr(prefix.size()));
+    }
+  }
+  const std::string* match = MatchDosComponent(held, written);
+  if (match != nullptr && *match == written) {
     resolved->path = asWritten;
     resolved->base = asWritten == basePath;
     return kNoError;
   }
-  // The overlay's files of that name in another case: the first in byte
-  // order, as the name rules take it.
-  const std::string* best = nullptr;
-  const std::string prefix = folder == "/" ? folder : folder + "/";
-  for (auto it = entries_.lower_bound(prefix);
-       it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-    if (!it->second.node || it->first.find('/', prefix.size()) != std::string::npos) continue;
-    if (EqualIgnoringCase(std::string_view(it->first).substr(prefix.size()), written) &&
-        (best == nullptr || it->first < *best)) {
-      best = &it->first;
-    }
-  }
+  const std::optional<std::string> best =
+      match != nullptr ? std::optional<std::string>(ChildPath(folder, *match)) : std::nullopt;
   if (baseName == written && !Whited(asWritten)) {
     // The base resolves the name as written: it holds it, or matches nothing.
-    if (best == nullptr) return kNoError;
+    if (!best) return kNoError;
     const FileStatus found = Probe(name, nullptr);
     if (found != kFileNotFound && found != kPathNotFound) return kNoError;
   }
   const bool baseCandidate = baseName != written && !Whited(basePath);
-  if (best != nullptr && (!baseCandidate || *best < basePath)) {
+  if (best && (!baseCandidate || *best < basePath)) {
     resolved->path = *best;
     resolved->base = false;
   } else if (baseCandidate) {
