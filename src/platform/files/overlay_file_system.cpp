@@ -177,11 +177,6 @@ FileStatus OverlayFileSystem::FailFromBase(const FileStatus& base, const char* o
   return failure;
 }
 
-bool OverlayFileSystem::Live(const std::string& path) const {
-  const auto it = entries_.find(path);
-  return it != entries_.end() && it->second.node;
-}
-
 bool OverlayFileSystem::Whited(const std::string& path) const {
   const auto it = entries_.find(path);
   return it != entries_.end() && !it->second.node;

@@ -108,7 +108,6 @@ class OverlayFileSystem : public FileSystem {
   // the cause the base gives for the name.
   FileStatus ResolveEntry(std::string_view name, Resolved* resolved, const char* operation);
   FileStatus ResolveName(std::string_view name, Resolved* resolved);
-  bool Live(const std::string& path) const;
   bool Whited(const std::string& path) const;
   FileStatus RefuseUnlessWritable(std::string_view name, const std::string& path, const char* operation);
   // `own`: the change is to the name's own entry (removal, rename), not a
