@@ -351,14 +351,14 @@ std::uint64_t MemoryFileSystem::BytesHeld() const {
   return held;
 }
 
-void MemoryFileSystem::LayOut(const std::string& path) const {
+void MemoryFileSystem::RefuseIfUsed(const std::string& path) const {
   if (NamesUsed().count(path) != 0) {
     throw std::logic_error("the memory file system has already been used on " + path);
   }
 }
 
 void MemoryFileSystem::WriteFile(const std::string& path, std::string bytes) {
-  LayOut(path);
+  RefuseIfUsed(path);
   auto stable = std::make_shared<Stable>(Stable{bytes, path});
   if (const auto it = names_.find(path); it != names_.end()) it->second->path.clear();
   names_[path] = stable;
@@ -367,7 +367,7 @@ void MemoryFileSystem::WriteFile(const std::string& path, std::string bytes) {
 }
 
 void MemoryFileSystem::RemoveFile(const std::string& path) {
-  LayOut(path);
+  RefuseIfUsed(path);
   if (const auto it = names_.find(path); it != names_.end()) {
     it->second->path.clear();
     names_.erase(it);

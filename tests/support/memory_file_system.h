@@ -80,8 +80,8 @@ struct MemoryHostHolder {
 // over a host of folders and files laid out in memory, so a run changes
 // the overlay as the dry run does and the host stays as it was laid out.
 // DOS names resolve as on the real file system, so case-insensitive
-// matching and error numbers agree. Nothing touches the disk, which makes whole
-// runs cheap enough to repeat thousands of times.
+// matching and error numbers agree. Nothing touches the disk, which makes
+// whole runs cheap enough to repeat thousands of times.
 //
 // It also models what would survive a power cut: a file's data as of its
 // last Sync, a name (creation, rename, removal) as of its folder's last
@@ -157,7 +157,7 @@ class MemoryFileSystem : private detail::MemoryHostHolder, public OverlayFileSys
   std::string PathOf(std::string_view name);
   void SyncFolder(const std::string& folder);
   // Refuses a host-side change beneath a change of the overlay's.
-  void LayOut(const std::string& path) const;
+  void RefuseIfUsed(const std::string& path) const;
 
   std::map<std::string, std::shared_ptr<Stable>> names_;    // each file by its name now
   std::map<std::string, std::shared_ptr<Stable>> durable_;  // names_ as of each folder's last sync
