@@ -1,6 +1,8 @@
 #include "support/memory_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/files/dos_path.h"
@@ -11,13 +13,13 @@ namespace kudo::test {
 
 namespace detail {
 
-MemoryFolders::MemoryFolders(std::string currentDirectory, HostRights rights)
+MemoryHost::MemoryHost(std::string currentDirectory, HostRights rights)
     : currentDirectory_(std::move(currentDirectory)), rights_(std::move(rights)) {
   folders_.insert("/");
   Make(currentDirectory_);
 }
 
-void MemoryFolders::Make(const std::string& path) {
+void MemoryHost::Make(const std::string& path) {
   if (path.empty() || path[0] != '/') return;
   std::string at;
   std::size_t start = 1;
@@ -32,29 +34,51 @@ void MemoryFolders::Make(const std::string& path) {
   }
 }
 
-int MemoryFolders::ListFolder(const std::string& folder, std::vector<std::string>* names) const {
+void MemoryHost::Put(const std::string& path, std::string bytes) {
+  Make(ParentOf(path));
+  files_[path] = std::make_shared<const std::string>(std::move(bytes));
+}
+
+void MemoryHost::Drop(const std::string& path) { files_.erase(path); }
+
+int MemoryHost::ListFolder(const std::string& folder, bool withFiles, std::vector<std::string>* names) const {
   if (folders_.count(folder) == 0) return ENOENT;  // taken as written
   const std::string prefix = folder == "/" ? folder : folder + "/";
-  for (auto it = folders_.lower_bound(prefix);
-       it != folders_.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
-    if (it->size() > prefix.size() && it->find('/', prefix.size()) == std::string::npos) {
-      names->push_back(it->substr(prefix.size()));
+  auto add = [&](const std::string& path) {
+    if (path.size() > prefix.size() && path.find('/', prefix.size()) == std::string::npos) {
+      names->push_back(path.substr(prefix.size()));
+    }
+  };
+  for (auto it = folders_.lower_bound(prefix); it != folders_.end() && it->compare(0, prefix.size(), prefix) == 0;
+       ++it) {
+    add(*it);
+  }
+  if (withFiles) {
+    for (auto it = files_.lower_bound(prefix);
+         it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+      add(it->first);
     }
   }
   return 0;
 }
 
-FileStatus MemoryFolders::Resolve(std::string_view name, std::string* hostPath) {
+FileStatus MemoryHost::Resolve(std::string_view name, std::string* hostPath) {
   const DosPathBase base{currentDirectory_, DriveMap{}};
-  return ResolveDosPath(
+  std::string path;
+  const int rc = ResolveDosPath(
       name, base,
       [this](const std::string& folder, std::vector<std::string>* names) {
-        return ListFolder(folder, names);
+        return ListFolder(folder, true, names);
       },
-      hostPath);
+      &path);
+  if (rc != kNoError) return rc;
+  // A file standing where a folder is named is no folder to go through.
+  if (folders_.count(ParentOf(path)) == 0) return kPathNotFound;
+  *hostPath = std::move(path);
+  return kNoError;
 }
 
-void MemoryFolders::MissingFolder(std::string_view name, std::string* hostPath, std::string* missing) const {
+void MemoryHost::MissingFolder(std::string_view name, std::string* hostPath, std::string* missing) const {
   missing->clear();
   hostPath->clear();
   DosPathPlan plan;
@@ -66,7 +90,7 @@ void MemoryFolders::MissingFolder(std::string_view name, std::string* hostPath, 
     std::string next = ChildPath(at, part);
     if (missing->empty() && i + 1 < plan.components.size() && folders_.count(next) == 0) {
       std::vector<std::string> names;
-      ListFolder(at, &names);
+      ListFolder(at, false, &names);
       if (const std::string* match = MatchDosComponent(names, part)) {
         next = ChildPath(at, *match);
       } else {
@@ -78,7 +102,49 @@ void MemoryFolders::MissingFolder(std::string_view name, std::string* hostPath, 
   *hostPath = at;
 }
 
-FileStatus MemoryFolders::Open(std::string_view name, OpenMode, std::unique_ptr<File>*) {
+// A host file opened through MemoryHost: read-only, and failing as the
+// overlay's own open files fail.
+class HostFile final : public File {
+ public:
+  HostFile(std::shared_ptr<const std::string> bytes, std::string name, std::string path)
+      : bytes_(std::move(bytes)), name_(std::move(name)), path_(std::move(path)) {}
+
+  FileStatus ReadAt(std::int64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (!bytes_) return Fail(kBadFileNameOrNumber, "read", EBADF);
+    if (offset < 0) return Fail(kBadRecordNumber, "read", EINVAL);
+    if (static_cast<std::uint64_t>(offset) >= bytes_->size()) return kNoError;
+    *got = std::min(n, bytes_->size() - static_cast<std::size_t>(offset));
+    std::copy_n(bytes_->data() + offset, *got, static_cast<char*>(buf));
+    return kNoError;
+  }
+  FileStatus WriteAt(std::int64_t offset, const void*, std::size_t) override {
+    if (!bytes_) return Fail(kBadFileNameOrNumber, "write", EBADF);
+    if (offset < 0) return Fail(kBadRecordNumber, "write", EINVAL);
+    return Fail(kDeviceIoError, "write", EBADF);
+  }
+  FileStatus Length(std::int64_t* length) override {
+    if (!bytes_) return Fail(kBadFileNameOrNumber, "length", EBADF);
+    *length = static_cast<std::int64_t>(bytes_->size());
+    return kNoError;
+  }
+  FileStatus Sync() override { return bytes_ ? kNoError : Fail(kBadFileNameOrNumber, "sync", EBADF); }
+  FileStatus Close() override {
+    bytes_.reset();
+    return kNoError;
+  }
+
+ private:
+  FileStatus Fail(int number, const char* operation, int osError) const {
+    return FileFailure{number, operation, name_, path_, osError, {}};
+  }
+
+  std::shared_ptr<const std::string> bytes_;
+  std::string name_;
+  std::string path_;
+};
+
+FileStatus MemoryHost::Open(std::string_view name, OpenMode, std::unique_ptr<File>* file) {
   std::string path;
   if (const int rc = Resolve(name, &path).number(); rc != kNoError) {
     FileFailure failure{rc, "open", std::string(name), {}, rc == kPathNotFound ? ENOENT : EINVAL, {}};
@@ -90,18 +156,20 @@ FileStatus MemoryFolders::Open(std::string_view name, OpenMode, std::unique_ptr<
     }
     return failure;
   }
+  if (const auto it = files_.find(path); it != files_.end()) {
+    *file = std::make_unique<HostFile>(it->second, std::string(name), path);
+    return kNoError;
+  }
   int number = kFileNotFound;
   int error = ENOENT;
   if (folders_.count(path) != 0) {
     number = kPathFileAccessError;
     error = EISDIR;
-  } else if (folders_.count(ParentOf(path)) == 0) {
-    number = kPathNotFound;
   }
   return FileFailure{number, "open", std::string(name), path, error, {}};
 }
 
-WriteAnswer MemoryFolders::MayWrite(std::string_view name) {
+WriteAnswer MemoryHost::MayWrite(std::string_view name) {
   std::string path;
   if (Resolve(name, &path) != kNoError) return WriteAnswer{ENOENT, ENOENT, ENOENT, false};
   WriteAnswer answer;
@@ -112,8 +180,8 @@ WriteAnswer MemoryFolders::MayWrite(std::string_view name) {
 }
 
 // Never called by the overlay, which keeps every change itself.
-FileStatus MemoryFolders::Remove(std::string_view) { return kPathFileAccessError; }
-FileStatus MemoryFolders::Rename(std::string_view, std::string_view) { return kPathFileAccessError; }
+FileStatus MemoryHost::Remove(std::string_view) { return kPathFileAccessError; }
+FileStatus MemoryHost::Rename(std::string_view, std::string_view) { return kPathFileAccessError; }
 
 // An open file of a MemoryFileSystem: each operation counts, a Sync makes
 // the bytes stable, and with a capacity a write that would make the files
@@ -163,7 +231,7 @@ class HeldFile final : public File {
 }  // namespace detail
 
 MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, HostRights rights)
-    : MemoryFoldersHolder(std::move(currentDirectory), std::move(rights)), OverlayFileSystem(folders) {}
+    : MemoryHostHolder(std::move(currentDirectory), std::move(rights)), OverlayFileSystem(host) {}
 
 MemoryFileSystem::~MemoryFileSystem() = default;
 
@@ -235,7 +303,7 @@ FileStatus MemoryFileSystem::Replace(std::string_view name, std::string_view tem
 
 void MemoryFileSystem::Synced(Stable& file) const {
   if (file.path.empty()) return;
-  if (const auto bytes = FileBytes(file.path)) file.bytes = *bytes;
+  if (const auto bytes = ReadFile(file.path)) file.bytes = *bytes;
 }
 
 void MemoryFileSystem::SyncFolder(const std::string& folder) {
@@ -254,38 +322,66 @@ std::map<std::string, std::string> MemoryFileSystem::DurableFiles() const {
   return files;
 }
 
-std::uint64_t MemoryFileSystem::BytesHeld() const {
-  std::uint64_t held = 0;
-  for (const std::string& path : FilePaths()) {
-    if (const auto bytes = FileBytes(path)) held += bytes->size();
+std::optional<std::string> MemoryFileSystem::ReadFile(const std::string& path) const {
+  for (WrittenFile& file : WrittenFiles()) {
+    if (file.hostPath == path) return std::move(file.bytes);
   }
+  const std::vector<std::string> deleted = DeletedFiles();
+  if (std::find(deleted.begin(), deleted.end(), path) != deleted.end()) return std::nullopt;
+  const auto it = host.files().find(path);
+  if (it == host.files().end()) return std::nullopt;
+  return *it->second;
+}
+
+std::vector<std::string> MemoryFileSystem::AllFiles() const {
+  std::set<std::string> paths;
+  for (const auto& [path, bytes] : host.files()) paths.insert(path);
+  for (const std::string& path : DeletedFiles()) paths.erase(path);
+  for (const WrittenFile& file : WrittenFiles()) paths.insert(file.hostPath);
+  return {paths.begin(), paths.end()};
+}
+
+std::uint64_t MemoryFileSystem::BytesHeld() const {
+  std::map<std::string, std::uint64_t> sizes;
+  for (const auto& [path, bytes] : host.files()) sizes[path] = bytes->size();
+  for (const std::string& path : DeletedFiles()) sizes.erase(path);
+  for (const WrittenFile& file : WrittenFiles()) sizes[file.hostPath] = file.bytes.size();
+  std::uint64_t held = 0;
+  for (const auto& [path, size] : sizes) held += size;
   return held;
 }
 
+void MemoryFileSystem::RefuseIfUsed(const std::string& path) const {
+  if (NamesUsed().count(path) != 0) {
+    throw std::logic_error("the memory file system has already been used on " + path);
+  }
+}
+
 void MemoryFileSystem::WriteFile(const std::string& path, std::string bytes) {
-  MakeFolder(ParentOf(path));
+  RefuseIfUsed(path);
   auto stable = std::make_shared<Stable>(Stable{bytes, path});
   if (const auto it = names_.find(path); it != names_.end()) it->second->path.clear();
   names_[path] = stable;
   durable_[path] = stable;
-  PutFile(path, std::move(bytes));
+  host.Put(path, std::move(bytes));
 }
 
 void MemoryFileSystem::RemoveFile(const std::string& path) {
+  RefuseIfUsed(path);
   if (const auto it = names_.find(path); it != names_.end()) {
     it->second->path.clear();
     names_.erase(it);
   }
   durable_.erase(path);
-  DropFile(path);
+  host.Drop(path);
 }
 
 std::vector<std::string> MemoryFileSystem::AllFolders() const {
-  return {folders.all().begin(), folders.all().end()};
+  return {host.all().begin(), host.all().end()};
 }
 
 std::unique_ptr<MemoryFileSystem> MemoryFileSystem::AfterPowerCut() const {
-  auto after = std::make_unique<MemoryFileSystem>(currentDirectory(), folders.rights());
+  auto after = std::make_unique<MemoryFileSystem>(currentDirectory(), host.rights());
   for (const std::string& folder : AllFolders()) after->MakeFolder(folder);
   for (auto& [path, bytes] : DurableFiles()) after->WriteFile(path, std::move(bytes));
   return after;

@@ -25,16 +25,23 @@ struct HostRights {
 
 namespace detail {
 
-// The base a MemoryFileSystem stands over: folders under "/" and no files.
-// DOS names resolve over its folders exactly as on the real file system
-// (ResolveDosPath); opening answers as for a missing file, a missing folder
-// or a folder, so that the overlay's errors agree with the disk's.
-class MemoryFolders : public FileSystem {
+// The host a MemoryFileSystem stands over: folders under "/" and the files
+// laid out in them, which it only ever reads. DOS names resolve over its
+// entries exactly as on the real file system (ResolveDosPath); opening a
+// file gives it read-only, and opening anything else answers as for a
+// missing file, a missing folder or a folder, so that the overlay's errors
+// agree with the disk's.
+class MemoryHost : public FileSystem {
  public:
-  MemoryFolders(std::string currentDirectory, HostRights rights);
+  MemoryHost(std::string currentDirectory, HostRights rights);
   // Creates the folder and its parents (absolute, "/" separated).
   void Make(const std::string& path);
+  // Lays a file out (its folder and parents created as needed), or removes
+  // one. Files opened before keep the bytes they had.
+  void Put(const std::string& path, std::string bytes);
+  void Drop(const std::string& path);
   const std::set<std::string>& all() const { return folders_; }
+  const std::map<std::string, std::shared_ptr<const std::string>>& files() const { return files_; }
   const std::string& currentDirectory() const { return currentDirectory_; }
 
   FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
@@ -48,7 +55,8 @@ class MemoryFolders : public FileSystem {
   const HostRights& rights() const { return rights_; }
 
  private:
-  int ListFolder(const std::string& folder, std::vector<std::string>* names) const;
+  // `withFiles`: the folder's files too, not only its folders.
+  int ListFolder(const std::string& folder, bool withFiles, std::vector<std::string>* names) const;
   // For a name on a missing folder: the host path it stands for, with the
   // folders that exist matched as the name rules match them, and the first
   // folder on it that does not exist.
@@ -57,21 +65,23 @@ class MemoryFolders : public FileSystem {
   std::string currentDirectory_;
   HostRights rights_;
   std::set<std::string> folders_;
+  std::map<std::string, std::shared_ptr<const std::string>> files_;
 };
 
-struct MemoryFoldersHolder {
-  MemoryFoldersHolder(std::string currentDirectory, HostRights rights)
-      : folders(std::move(currentDirectory), std::move(rights)) {}
-  MemoryFolders folders;
+struct MemoryHostHolder {
+  MemoryHostHolder(std::string currentDirectory, HostRights rights)
+      : host(std::move(currentDirectory), std::move(rights)) {}
+  MemoryHost host;
 };
 
 }  // namespace detail
 
 // A FileSystem held in memory: the overlay (platform/overlay_file_system.h)
-// over a base of folders alone, so every file lives in the overlay. DOS
-// names resolve as on the real file system, so case-insensitive matching
-// and error numbers agree. Nothing touches the disk, which makes whole
-// runs cheap enough to repeat thousands of times.
+// over a host of folders and files laid out in memory, so a run changes
+// the overlay as the dry run does and the host stays as it was laid out.
+// DOS names resolve as on the real file system, so case-insensitive
+// matching and error numbers agree. Nothing touches the disk, which makes
+// whole runs cheap enough to repeat thousands of times.
 //
 // It also models what would survive a power cut: a file's data as of its
 // last Sync, a name (creation, rename, removal) as of its folder's last
@@ -80,7 +90,7 @@ struct MemoryFoldersHolder {
 // survive.
 //
 // Needs no test framework: the fuzz targets use it too.
-class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFileSystem {
+class MemoryFileSystem : private detail::MemoryHostHolder, public OverlayFileSystem {
  public:
   // `currentDirectory` (absolute, "/" separated) and its parents exist
   // from the start. `rights` stands for the host's answers: files it would
@@ -96,16 +106,20 @@ class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFile
 
   // Host-side helpers on absolute "/" paths, for laying a board out and
   // reading results. Parents are created as needed; a file written here is
-  // on stable storage at once.
-  void MakeFolder(const std::string& path) { folders.Make(path); }
+  // on stable storage at once. A board is laid out before the file system
+  // is used: a file the overlay already holds a change for cannot be laid
+  // out or removed beneath it (std::logic_error).
+  void MakeFolder(const std::string& path) { host.Make(path); }
   void WriteFile(const std::string& path, std::string bytes);
   void RemoveFile(const std::string& path);
-  std::optional<std::string> ReadFile(const std::string& path) const { return FileBytes(path); }
+  // A file's bytes as the file system now holds them: the overlay's change,
+  // else the host's file.
+  std::optional<std::string> ReadFile(const std::string& path) const;
   // Every file's absolute path, in byte order.
-  std::vector<std::string> AllFiles() const { return FilePaths(); }
+  std::vector<std::string> AllFiles() const;
   // Every folder's absolute path, in byte order.
   std::vector<std::string> AllFolders() const;
-  const std::string& currentDirectory() const { return folders.currentDirectory(); }
+  const std::string& currentDirectory() const { return host.currentDirectory(); }
 
   // The files as a power cut would leave them: the names as of each
   // folder's last sync, each with its data as of its last Sync.
@@ -142,6 +156,8 @@ class MemoryFileSystem : private detail::MemoryFoldersHolder, public OverlayFile
  private:
   std::string PathOf(std::string_view name);
   void SyncFolder(const std::string& folder);
+  // Refuses a host-side change beneath a change of the overlay's.
+  void RefuseIfUsed(const std::string& path) const;
 
   std::map<std::string, std::shared_ptr<Stable>> names_;    // each file by its name now
   std::map<std::string, std::shared_ptr<Stable>> durable_;  // names_ as of each folder's last sync

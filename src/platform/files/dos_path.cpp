@@ -14,29 +14,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Splits on "/", and on "\" too for a DOS name, leaving out empty components.
-// DOS ignores trailing blanks in a name, so a DOS name's components lose them.
-std::vector<std::string> Split(std::string_view text, bool dosSeparators) {
-  std::vector<std::string> parts;
-  std::string part;
-  auto keep = [&] {
-    if (dosSeparators) {
-      while (!part.empty() && part.back() == ' ') part.pop_back();
-    }
-    if (!part.empty()) parts.push_back(std::move(part));
-    part.clear();
-  };
-  for (char c : text) {
-    if (c == '/' || (dosSeparators && c == '\\')) {
-      keep();
-    } else {
-      part += c;
-    }
-  }
-  keep();
-  return parts;
-}
-
 // An absolute host path with repeated and trailing slashes removed and "."
 // and ".." folded. A relative path is returned as it stands.
 std::string NormaliseHostPath(std::string_view path) {
@@ -68,13 +45,6 @@ struct Location {
   }
 };
 
-int DriveIndex(std::string_view name) {
-  if (name.size() < 2 || name[1] != ':') return -1;
-  const char letter = LowerAscii(name[0]);
-  if (letter < 'a' || letter > 'z') return -1;
-  return letter - 'a';
-}
-
 }  // namespace
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -90,16 +60,44 @@ int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderL
   return ResolveDosPath(name, base, list, EntryExists(), hostPath);
 }
 
+DosName SplitDosName(std::string_view name) {
+  DosName split;
+  if (name.size() >= 2 && name[1] == ':') {
+    const char letter = LowerAscii(name[0]);
+    if (letter >= 'a' && letter <= 'z') {
+      split.drive = letter - 'a';
+      name.remove_prefix(2);
+    }
+  }
+  split.rooted = !name.empty() && IsSeparator(name[0]);
+  std::string part;
+  auto keep = [&] {
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (!part.empty()) split.components.push_back(std::move(part));
+    part.clear();
+  };
+  for (const char c : name) {
+    if (IsSeparator(c)) {
+      keep();
+    } else {
+      part += c;
+    }
+  }
+  keep();
+  const std::size_t last = name.find_last_of("\\/");
+  split.endsInSeparator = last != std::string_view::npos && name.find_first_not_of(' ', last + 1) == std::string_view::npos;
+  return split;
+}
+
 int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* plan) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return kBadFileName;
 
-  std::string_view rest = name;
-  const int drive = DriveIndex(name);
+  DosName split = SplitDosName(name);
+  const int drive = split.drive;
   std::optional<std::string> driveRoot;
   if (drive >= 0) {
     if (!base.drives[drive]) return kPathNotFound;
     driveRoot = NormaliseHostPath(*base.drives[drive]);
-    rest.remove_prefix(2);
   }
 
   // The current drive is the deepest mapped folder that holds the current
@@ -117,7 +115,7 @@ int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* pla
     }
   }
 
-  const bool rooted = !rest.empty() && IsSeparator(rest[0]);
+  const bool rooted = split.rooted;
   DosPathPlan made;
   if (driveRoot && driveRoot != currentRoot) {
     made.root = *driveRoot;  // another drive: its current directory is its root
@@ -127,18 +125,18 @@ int PlanDosPath(std::string_view name, const DosPathBase& base, DosPathPlan* pla
     made.drive = currentRoot ? currentDrive : -1;
   } else if (currentRoot) {
     made.root = *currentRoot;
-    made.start = Split(std::string_view(cwd).substr(currentRoot->size()), false);
+    made.start = SplitHostPath(std::string_view(cwd).substr(currentRoot->size()));
     made.drive = currentDrive;
     made.fromCurrentDirectory = true;
   } else if (!cwd.empty() && cwd[0] == '/') {
     made.root = "/";
-    made.start = Split(cwd, false);
+    made.start = SplitHostPath(cwd);
     made.fromCurrentDirectory = true;
   } else {
     made.root = cwd.empty() ? "." : cwd;
     made.fromCurrentDirectory = true;
   }
-  made.components = Split(rest, true);
+  made.components = std::move(split.components);
   *plan = std::move(made);
   return kNoError;
 }
@@ -152,12 +150,19 @@ const std::string* MatchDosComponent(const std::vector<std::string>& names, cons
   return best;
 }
 
+std::optional<std::string> LookUpDosComponent(const std::string& part, bool asWritten, const EntryLister& list) {
+  if (asWritten) return part;
+  std::vector<std::string> names;
+  if (list(&names) != 0) return part;
+  if (const std::string* match = MatchDosComponent(names, part)) return *match;
+  return std::nullopt;
+}
+
 int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
                    const EntryExists& exists, std::string* hostPath) {
   DosPathPlan plan;
   if (const int rc = PlanDosPath(name, base, &plan); rc != kNoError) return rc;
   Location at{plan.root, plan.start};
-  std::vector<std::string> names;
   for (std::size_t i = 0; i < plan.components.size(); ++i) {
     const std::string& part = plan.components[i];
     if (part == ".") continue;
@@ -166,18 +171,12 @@ int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderL
       continue;
     }
     const bool last = i + 1 == plan.components.size();
-    names.clear();
-    std::string chosen = part;
     const std::string folder = at.Path();
     const bool asWritten = exists && exists(ChildPath(folder, part));
-    if (!asWritten && list(folder, &names) == 0) {
-      if (const std::string* match = MatchDosComponent(names, part)) {
-        chosen = *match;
-      } else if (!last) {
-        return kPathNotFound;
-      }
-    }
-    at.parts.push_back(std::move(chosen));
+    std::optional<std::string> found = LookUpDosComponent(
+        part, asWritten, [&](std::vector<std::string>* names) { return list(folder, names); });
+    if (!found && !last) return kPathNotFound;
+    at.parts.push_back(found ? std::move(*found) : part);
   }
   *hostPath = at.Path();
   return kNoError;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,19 @@ int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderL
 int ResolveDosPath(std::string_view name, const DosPathBase& base, const FolderLister& list,
                    std::string* hostPath);
 
+// A DOS name as the name rules read it: its drive (0 for A; -1 for none),
+// whether it starts with a separator, and its components ("\" and "/" both
+// separate; empty components are left out, and each loses its trailing
+// blanks, which DOS ignores). `endsInSeparator`: nothing but blanks follows
+// the last separator, so the name has no last component of its own.
+struct DosName {
+  int drive = -1;
+  bool rooted = false;
+  std::vector<std::string> components;
+  bool endsInSeparator = false;
+};
+DosName SplitDosName(std::string_view name);
+
 // The two halves of ResolveDosPath, for a caller that walks the host folders
 // itself (the real file system walks them through open folders).
 //
@@ -77,5 +91,14 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // stands for: `part` itself when present, else the first entry in byte order
 // equal to it ignoring ASCII case; nullptr when there is none.
 const std::string* MatchDosComponent(const std::vector<std::string>& names, const std::string& part);
+
+// Looks the DOS component `part` up in a folder: `part` itself when it
+// exists there as written (`asWritten`, as the caller found it), else the
+// folder's entries, listed through `list`, are matched by
+// MatchDosComponent. A folder that cannot be listed takes the component as
+// written; nullopt when the folder holds no match. ResolveDosPath and the
+// real file system's walk look every component up through this.
+using EntryLister = std::function<int(std::vector<std::string>* names)>;
+std::optional<std::string> LookUpDosComponent(const std::string& part, bool asWritten, const EntryLister& list);
 
 }  // namespace kudo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "platform/files/dos_path.h"
@@ -19,30 +20,6 @@ using Node = OverlayFileSystem::Node;
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The last component of a DOS name as written (drive letter and trailing
-// blanks dropped, as the name rules do); empty when the name ends in a
-// separator or has no component.
-std::string LastComponent(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  std::string last;
-  std::string part;
-  auto keep = [&] {
-    while (!part.empty() && part.back() == ' ') part.pop_back();
-    if (!part.empty()) last = part;
-    part.clear();
-  };
-  for (const char c : name) {
-    if (c == '\\' || c == '/') {
-      keep();
-      last.clear();
-    } else {
-      part += c;
-    }
-  }
-  keep();
-  return last;
 }
 
 // An open file of the overlay. Reading needs a read mode and writing a
@@ -138,6 +115,8 @@ class InPlaceReplacement final : public WrittenInPlace<File> {
 
  private:
   FileStatus CutTo(std::int64_t end) override {
+    // A base file not yet written is still in the base: cut its bytes.
+    if (const FileStatus rc = OverlayFileSystem::LoadBase(*node_); rc != kNoError) return rc;
     if (node_->bytes.size() > static_cast<std::size_t>(end)) {
       node_->bytes.resize(static_cast<std::size_t>(end));
       node_->written = true;
@@ -198,11 +177,6 @@ FileStatus OverlayFileSystem::FailFromBase(const FileStatus& base, const char* o
   return failure;
 }
 
-bool OverlayFileSystem::Live(const std::string& path) const {
-  const auto it = entries_.find(path);
-  return it != entries_.end() && it->second.node;
-}
-
 bool OverlayFileSystem::Whited(const std::string& path) const {
   const auto it = entries_.find(path);
   return it != entries_.end() && !it->second.node;
@@ -238,37 +212,40 @@ FileStatus OverlayFileSystem::ResolveName(std::string_view name, Resolved* resol
   if (const FileStatus rc = base_.Resolve(name, &basePath); rc != kNoError) return rc;
   resolved->path = basePath;
   resolved->base = true;
-  const std::string written = LastComponent(name);
-  if (written.empty() || written == "." || written == "..") return kNoError;
+  const DosName split = SplitDosName(name);
+  if (split.endsInSeparator || split.components.empty()) return kNoError;
+  const std::string& written = split.components.back();
+  if (written == "." || written == "..") return kNoError;
 
   const std::string folder = ParentOf(basePath);
   const std::string baseName = BaseName(basePath);
   const std::string asWritten = ChildPath(folder, written);
-  if (Live(asWritten)) {
+  // The overlay's files in the folder, matched by the name rules: the name
+  // as written, else the first in byte order in another case.
+  std::vector<std::string> held;
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  for (auto it = entries_.lower_bound(prefix);
+       it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (it->second.node && it->first.find('/', prefix.size()) == std::string::npos) {
+      held.push_back(it->first.substr(prefix.size()));
+    }
+  }
+  const std::string* match = MatchDosComponent(held, written);
+  if (match != nullptr && *match == written) {
     resolved->path = asWritten;
     resolved->base = asWritten == basePath;
     return kNoError;
   }
-  // The overlay's files of that name in another case: the first in byte
-  // order, as the name rules take it.
-  const std::string* best = nullptr;
-  const std::string prefix = folder == "/" ? folder : folder + "/";
-  for (auto it = entries_.lower_bound(prefix);
-       it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-    if (!it->second.node || it->first.find('/', prefix.size()) != std::string::npos) continue;
-    if (EqualIgnoringCase(std::string_view(it->first).substr(prefix.size()), written) &&
-        (best == nullptr || it->first < *best)) {
-      best = &it->first;
-    }
-  }
+  const std::optional<std::string> best =
+      match != nullptr ? std::optional<std::string>(ChildPath(folder, *match)) : std::nullopt;
   if (baseName == written && !Whited(asWritten)) {
     // The base resolves the name as written: it holds it, or matches nothing.
-    if (best == nullptr) return kNoError;
+    if (!best) return kNoError;
     const FileStatus found = Probe(name, nullptr);
     if (found != kFileNotFound && found != kPathNotFound) return kNoError;
   }
   const bool baseCandidate = baseName != written && !Whited(basePath);
-  if (best != nullptr && (!baseCandidate || *best < basePath)) {
+  if (best && (!baseCandidate || *best < basePath)) {
     resolved->path = *best;
     resolved->base = false;
   } else if (baseCandidate) {
@@ -463,11 +440,8 @@ FileStatus OverlayFileSystem::Replace(std::string_view name, std::string_view te
   bool inPlace = exists && r.base && host.inPlace;
   if (!inPlace) {
     if (const int error = host.newEntry; error != 0) {
-      // A file the run made itself is not the host's (one laid out in the
-      // overlay and not written since counts as the host's).
-      const bool onHost = it != entries_.end()
-                              ? it->second.node && (it->second.overBase || !it->second.node->written)
-                              : exists;
+      // A file the run made itself is not the host's.
+      const bool onHost = it != entries_.end() ? it->second.node && it->second.overBase : exists;
       const int fileError = !onHost ? error : host.intoFile;
       if (fileError != 0) {
         return Fail(ErrorNumberFromOs(fileError), "create", temporaryName, t.path, fileError);
@@ -499,31 +473,6 @@ std::vector<std::string> OverlayFileSystem::DeletedFiles() const {
   std::vector<std::string> paths;
   for (const auto& [path, entry] : entries_) {
     if (!entry.node) paths.push_back(path);
-  }
-  return paths;
-}
-
-void OverlayFileSystem::PutFile(const std::string& hostPath, std::string bytes) {
-  auto node = std::make_shared<Node>();
-  node->bytes = std::move(bytes);
-  entries_[hostPath] = Entry{node, false};
-}
-
-void OverlayFileSystem::DropFile(const std::string& hostPath) {
-  entries_.erase(hostPath);
-}
-
-std::optional<std::string> OverlayFileSystem::FileBytes(const std::string& hostPath) const {
-  const auto it = entries_.find(hostPath);
-  if (it == entries_.end() || !it->second.node) return std::nullopt;
-  LoadBase(*it->second.node);
-  return it->second.node->bytes;
-}
-
-std::vector<std::string> OverlayFileSystem::FilePaths() const {
-  std::vector<std::string> paths;
-  for (const auto& [path, entry] : entries_) {
-    if (entry.node) paths.push_back(path);
   }
   return paths;
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,15 +67,6 @@ class OverlayFileSystem : public FileSystem {
   // name first used for it.
   const std::map<std::string, std::string>& NamesUsed() const { return names_; }
 
-  // Direct access to the files the overlay holds, by host path, for laying
-  // out a board in memory and reading the results. A file put here does not
-  // count as written.
-  void PutFile(const std::string& hostPath, std::string bytes);
-  void DropFile(const std::string& hostPath);
-  std::optional<std::string> FileBytes(const std::string& hostPath) const;
-  // Every file the overlay holds (whiteouts aside), in byte order.
-  std::vector<std::string> FilePaths() const;
-
   // One file's bytes, shared by the overlay's names and open handles. A
   // base file opened for writing or renamed is held open as `base` and read
   // from there until it is first changed: only then are its bytes copied
@@ -118,7 +108,6 @@ class OverlayFileSystem : public FileSystem {
   // the cause the base gives for the name.
   FileStatus ResolveEntry(std::string_view name, Resolved* resolved, const char* operation);
   FileStatus ResolveName(std::string_view name, Resolved* resolved);
-  bool Live(const std::string& path) const;
   bool Whited(const std::string& path) const;
   FileStatus RefuseUnlessWritable(std::string_view name, const std::string& path, const char* operation);
   // `own`: the change is to the name's own entry (removal, rename), not a

@@ -337,11 +337,9 @@ class PosixFileSystem : public FileSystem {
   // component as written.
   static std::optional<std::string> FindEntry(const HeldFolder& folder, const std::string& part) {
     struct stat st;
-    if (fstatat(folder.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return part;
-    std::vector<std::string> names;
-    if (ListHeldFolder(folder, &names) != 0) return part;
-    if (const std::string* match = MatchDosComponent(names, part)) return *match;
-    return std::nullopt;
+    const bool asWritten = fstatat(folder.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return LookUpDosComponent(part, asWritten,
+                              [&](std::vector<std::string>* names) { return ListHeldFolder(folder, names); });
   }
 
   // Locate, then the folder and entry the name finally stands for (a link

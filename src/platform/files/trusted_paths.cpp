@@ -223,17 +223,17 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
       continue;
     }
     // The entry as written, else one matching it ignoring case.
-    std::string chosen = part;
     struct stat st;
-    if (fstatat(levels.back().get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      std::vector<std::string> names;
-      if (ListHeldFolder(levels.back(), &names) == 0) {
-        if (const std::string* match = MatchDosComponent(names, part)) chosen = *match;
-      }
+    const bool asWritten = fstatat(levels.back().get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::string chosen =
+        LookUpDosComponent(part, asWritten, [&](std::vector<std::string>* names) {
+          return ListHeldFolder(levels.back(), names);
+        }).value_or(part);
+    if (chosen != part) {
       // Where others may add entries, one of theirs could take the name
       // (as written, or first in another case) before the run looks.
       const Judge::Level* level = judge.Of(levels.back());
-      if (level != nullptr && level->open && chosen != part) {
+      if (level != nullptr && level->open) {
         return Untrusted{ChildPath(levels.back().path, part),
                          "is there only as " + chosen + ", in a folder that " + level->why, 0};
       }

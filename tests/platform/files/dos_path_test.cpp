@@ -149,5 +149,34 @@ TEST(DosPath, TakesAFolderThatCannotBeListedAsWritten) {
   EXPECT_EQ(path, "/home/bbs/Data/NET.1");
 }
 
+// The split every user of the name rules starts from, the overlay's
+// lookup of a last component among them.
+TEST(DosPath, SplitsANameIntoDriveAndComponents) {
+  struct Case {
+    const char* name;
+    int drive;
+    bool rooted;
+    std::vector<std::string> components;
+    bool endsInSeparator;
+  };
+  const Case cases[] = {
+      {"KUDO.DAT", -1, false, {"KUDO.DAT"}, false},
+      {"c:\\Data\\\\KUDO.DAT  ", 2, true, {"Data", "KUDO.DAT"}, false},
+      {"D:data/ MSGS /", 3, false, {"data", " MSGS"}, true},
+      {"DATA\\  ", -1, false, {"DATA"}, true},
+      {"1:KUDO.DAT", -1, false, {"1:KUDO.DAT"}, false},
+      {"C:", 2, false, {}, false},
+      {"..\\.", -1, false, {"..", "."}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DosName split = SplitDosName(c.name);
+    EXPECT_EQ(split.drive, c.drive);
+    EXPECT_EQ(split.rooted, c.rooted);
+    EXPECT_EQ(split.components, c.components);
+    EXPECT_EQ(split.endsInSeparator, c.endsInSeparator);
+  }
+}
+
 }  // namespace
 }  // namespace kudo

@@ -159,6 +159,35 @@ TEST_F(OverlayTest, ReplaceAndRenameHappenInMemory) {
   EXPECT_EQ(overlay->DeletedFiles(), std::vector<std::string>{dir.File("data/kudo.dat")});
 }
 
+// A file with a second name is replaced in place, and the commit cuts it to
+// what was written, also when nothing was.
+TEST(OverlayInPlace, TheCommitCutsTheBaseFileToWhatWasWritten) {
+  test::TempDir dir;
+  WriteHostFile(dir.File("FAILED.TXT"), "last run");
+  WriteHostFile(dir.File("BULLETIN.TXT"), "old standings");
+  for (const char* name : {"FAILED.TXT", "BULLETIN.TXT"}) {
+    ASSERT_EQ(link(dir.File(name).c_str(), dir.File(std::string(name) + ".LNK").c_str()), 0) << errno;
+  }
+  auto base = MakePosixFileSystem(dir.path(), DriveMap{});
+  OverlayFileSystem overlay(*base);
+  const auto before = test::SnapshotTree(dir.path());
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"FAILED.TXT", ""}, {"BULLETIN.TXT", "new"}}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Replacement> replacement;
+    ASSERT_EQ(overlay.Replace(name, "KUDO.TMP", &replacement), 0);
+    EXPECT_TRUE(replacement->WritesInPlace());
+    if (!bytes.empty()) {
+      EXPECT_EQ(replacement->WriteAt(0, bytes.data(), bytes.size()), 0);
+    }
+    EXPECT_EQ(replacement->Commit(), 0);
+    EXPECT_EQ(Contents(overlay, name), bytes);
+  }
+  std::map<std::string, std::string> written;
+  for (const auto& file : overlay.WrittenFiles()) written[file.hostPath] = file.bytes;
+  EXPECT_EQ(written, (std::map<std::string, std::string>{{dir.File("BULLETIN.TXT"), "new"}, {dir.File("FAILED.TXT"), ""}}));
+  EXPECT_EQ(test::SnapshotTree(dir.path()), before) << "the base was changed";
+}
+
 // The real board folder, answering MayWrite with the refusals a test gives
 // (as root the host itself refuses nothing).
 class RefusingFileSystem : public test::FaultyFileSystem {
