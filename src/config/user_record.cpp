@@ -11,7 +11,6 @@ namespace kudo {
 namespace {
 
 constexpr std::size_t kUserNameOffset = 0;
-constexpr std::size_t kUserNameWidth = 40;
 constexpr std::size_t kSecurityLevelOffset = 373;
 constexpr std::size_t kTotalCallsOffset = 385;
 constexpr std::size_t kTotalPostsOffset = 838;

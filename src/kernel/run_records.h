@@ -15,6 +15,8 @@ namespace kudo {
 inline constexpr int kGroupRecordSize = 128;
 inline constexpr int kDatabaseRecordSize = 131;
 inline constexpr int kUserRecordSize = 1048;
+// The user's name: a user record's first bytes, blank-padded.
+inline constexpr std::size_t kUserNameWidth = 40;
 
 // What the host BBS's own files say about the board; filled once at start-up.
 struct HostConfiguration {
@@ -55,6 +57,18 @@ struct UserRecord {
   std::int16_t securityLevel = 0;
   std::int32_t totalCalls = 0;
   std::int32_t totalPosts = 0;
+};
+
+// One user's totals as the board's KUDO.DAT holds them before a run and as
+// the KUDO.DAT the run put in place holds them, for a caller that shows
+// what the run changed.
+struct TotalsChange {
+  std::int32_t userNumber = 0;
+  std::string name;  // the user's name as the user file holds it (code page 437, blank-padded)
+  std::int32_t pointsBefore = 0;
+  std::int32_t postsBefore = 0;
+  std::int32_t pointsAfter = 0;
+  std::int32_t postsAfter = 0;
 };
 
 // The contest settings from KUDO.CFG; read-only after start-up.

@@ -46,6 +46,7 @@ struct Channels {
   MemoryFile failedRatioText;
   std::unique_ptr<Replacement> scores;  // KUDO.DAT
   std::string scoreBytes;
+  std::vector<TotalsChange> scoreChanges;  // what scoreBytes change (RunState::recordChanges)
   std::unique_ptr<Replacement> dayRecord;  // KUDO.DAY
   std::string dayRecordBytes;
   std::unique_ptr<Replacement> previousScores;  // KUDO.PRV; none where it cannot be made
@@ -81,6 +82,11 @@ struct RunState {
   std::vector<ScoreEntry> scoreTable;                    // 0..userCount
   std::vector<std::array<std::int16_t, 3>> penaltyFlags;  // [user][kind]
   std::int32_t standingsUserCount = 0;
+  // For a caller that shows what the run changed (RunResult), kept only
+  // with recordChanges: each user whose totals the new KUDO.DAT changes
+  // against the KUDO.DAT on disk, once the new one is in place.
+  bool recordChanges = false;
+  std::vector<TotalsChange> totalsChanged;
 
   // The days a --catch-up run scores, oldest first, the last of them the
   // one the run ends with; empty for a run of yesterday alone. With

@@ -7,10 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "config/contest_settings.h"
-#include "config/user_record.h"
 #include "kernel/errors.h"
-#include "kernel/score_entry.h"
+#include "kernel/run_records.h"
 #include "kernel/trailing_blanks.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/host_path.h"
@@ -22,10 +20,6 @@
 namespace kudo {
 
 namespace {
-
-constexpr std::string_view kScoreFileName = "KUDO.DAT";
-constexpr std::string_view kUserFileName = "USERFILE.DAT";
-constexpr std::size_t kUserNameWidth = 40;
 
 // A host path as the sysop knows it: relative to the home directory when
 // inside it, else absolute.
@@ -72,22 +66,6 @@ std::string LogSection(FileSystem& base, OverlayFileSystem& overlay) {
   return "KUDO.LOG would be replaced by this run's log.\n\n";
 }
 
-// The bulletin and failed ratio info file names: as the run read them, or,
-// where it stopped before, lines 8 and 9 of KUDO.CFG, for the preview to
-// say that neither would be written.
-bool OutputNames(FileSystem& files, const RunResult& run, std::string* bulletin, std::string* failedRatio) {
-  if (run.outputNamesRead) {
-    *bulletin = run.bulletinFile;
-    *failedRatio = run.failedRatioInfoFile;
-    return true;
-  }
-  std::unique_ptr<File> file;
-  if (files.Open("KUDO.CFG", OpenMode::kTextRead, &file) != 0) return false;
-  if (ReadOutputFileNames(*file, bulletin, failedRatio) != 0) return false;
-  file->Close();
-  return true;
-}
-
 // A code page 437 text as a caller's terminal shows it, in UTF-8 lines:
 // colour codes (the byte 3 and its code character) left out, CR LF ends,
 // any other control byte shown for the sysop (see BoardTextForSysop).
@@ -127,68 +105,28 @@ std::string NameColumn(std::string_view cp437, std::size_t width) {
   return text;
 }
 
-struct Totals {
-  std::int32_t points = 0;
-  std::int32_t posts = 0;
-  bool operator==(const Totals&) const = default;
-};
-
-// The totals of users 1..users as the run loads them: each of the first
-// `users` records goes to the user its own number names.
-std::map<std::int32_t, Totals> TotalsOf(std::string_view bytes, std::int64_t users) {
-  std::map<std::int32_t, Totals> totals;
-  for (std::int64_t i = 0; i < users && static_cast<std::size_t>(i + 1) * kScoreEntrySize <= bytes.size(); ++i) {
-    const ScoreEntry entry =
-        DecodeScoreEntry(reinterpret_cast<const unsigned char*>(bytes.data()) + i * kScoreEntrySize);
-    if (entry.userNumber >= 1 && entry.userNumber <= users) totals[entry.userNumber] = {entry.points, entry.posts};
-  }
-  return totals;
-}
-
 // The table of every user whose totals would change, or why there is none:
-// the run's score file as the board holds it against what the run wrote.
-std::string TotalsTable(FileSystem& base, OverlayFileSystem& overlay, const RunResult& run) {
-  const OverlayFileSystem::WrittenFile* scores = nullptr;
-  const std::vector<OverlayFileSystem::WrittenFile> written = overlay.WrittenFiles();
-  const std::string& scoreName = run.scoreFile;
+// the board's score file against the one the run would put in place.
+std::string TotalsTable(OverlayFileSystem& overlay, const RunResult& run) {
+  bool written = false;
   std::string scorePath;
-  if (!scoreName.empty() && overlay.Resolve(scoreName, &scorePath) == 0) {
-    for (const auto& file : written) {
-      if (file.hostPath == scorePath) scores = &file;
-    }
+  if (!run.scoreFile.empty() && overlay.Resolve(run.scoreFile, &scorePath) == 0) {
+    for (const auto& file : overlay.WrittenFiles()) written = written || file.hostPath == scorePath;
   }
-  if (scores == nullptr) return "No totals would change: KUDO.DAT would not be written.\n";
+  if (!written) return "No totals would change: KUDO.DAT would not be written.\n";
 
-  const std::string dataPath = scoreName.substr(0, scoreName.size() - kScoreFileName.size());
-  const std::string users = ReadWhole(base, dataPath + std::string(kUserFileName)).value_or("");
-  const std::int64_t userCount = static_cast<std::int64_t>(users.size() / kUserRecordSize);
-  const auto before = TotalsOf(ReadWhole(base, scoreName).value_or(""), userCount);
-  const auto after = TotalsOf(scores->bytes, userCount);
-
-  std::set<std::int32_t> numbers;
-  for (const auto& [u, t] : before) numbers.insert(u);
-  for (const auto& [u, t] : after) numbers.insert(u);
-  std::string rows;
-  int changed = 0;
-  for (const std::int32_t u : numbers) {
-    const auto b = before.find(u);
-    const auto a = after.find(u);
-    const Totals was = b != before.end() ? b->second : Totals{};
-    const Totals will = a != after.end() ? a->second : Totals{};
-    if (was == will) continue;
-    ++changed;
-    const std::string name = NameColumn(
-        std::string_view(users).substr(static_cast<std::size_t>(u - 1) * kUserRecordSize, kUserNameWidth),
-        kUserNameWidth);
-    rows += "  " + name + PadLeft(GroupedNumber(was.points), 9) + " -> " + PadRight(GroupedNumber(will.points), 9) +
-            PadLeft(GroupedNumber(was.posts), 7) + " -> " + GroupedNumber(will.posts) + "\n";
-  }
+  const std::size_t changed = run.totalsChanged.size();
   if (changed == 0) return "No user's totals would change.\n";
   std::string table = "Totals that would change (" + std::to_string(changed) + (changed == 1 ? " user" : " users") +
                       "), before -> after:\n";
   table += "  " + PadRight("User", kUserNameWidth) + PadLeft("Points", 9) + std::string(13, ' ') +
            PadLeft("Posts", 7) + "\n";
-  return table + rows;
+  for (const TotalsChange& user : run.totalsChanged) {
+    table += "  " + NameColumn(user.name, kUserNameWidth) + PadLeft(GroupedNumber(user.pointsBefore), 9) + " -> " +
+             PadRight(GroupedNumber(user.pointsAfter), 9) + PadLeft(GroupedNumber(user.postsBefore), 7) + " -> " +
+             GroupedNumber(user.postsAfter) + "\n";
+  }
+  return table;
 }
 
 // The preview of one written output file, or a line saying it is not there.
@@ -233,13 +171,9 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   int status = Run(dry, dryOptions, &result);
 
   std::string preview = "\nDry run: what this run would have written.\n\n";
-  std::string bulletin;
-  std::string failedRatio;
-  if (OutputNames(overlay, result, &bulletin, &failedRatio)) {
-    preview += OutputSection(overlay, bulletin, "standings bulletin", true);
-    preview += OutputSection(overlay, failedRatio, "failed ratio info file", false);
-  }
-  preview += TotalsTable(env.files, overlay, result);
+  preview += OutputSection(overlay, result.bulletinFile, "standings bulletin", true);
+  preview += OutputSection(overlay, result.failedRatioInfoFile, "failed ratio info file", false);
+  preview += TotalsTable(overlay, result);
   preview += LogSection(env.files, overlay);
   for (const std::string& path : overlay.DeletedFiles()) {
     preview += "Would delete " + HostTextForSysop(HomeRelative(home, path)) + "\n";

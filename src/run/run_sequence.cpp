@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -168,11 +170,33 @@ void RunStages(RunState& state) {
   if (error != kNoError) throw KudoError{error, state.site, {}, failure};
 }
 
+// The output file names for the caller: as the run read them, or, where it
+// stopped before them, from lines 8 and 9 of KUDO.CFG (none where they
+// cannot be read).
+void HandBackOutputNames(RunState& state, RunResult* result) {
+  if (state.outputNamesRead) {
+    result->bulletinFile = state.settings.bulletinFile;
+    result->failedRatioInfoFile = state.settings.failedRatioInfoFile;
+    return;
+  }
+  std::unique_ptr<File> file;
+  std::string bulletin;
+  std::string failedRatio;
+  if (state.env.files.Open("KUDO.CFG", OpenMode::kTextRead, &file) != kNoError ||
+      ReadOutputFileNames(*file, &bulletin, &failedRatio) != kNoError) {
+    return;
+  }
+  file->Close();
+  result->bulletinFile = std::move(bulletin);
+  result->failedRatioInfoFile = std::move(failedRatio);
+}
+
 }  // namespace
 
 int Run(Env& env, const RunOptions& options, RunResult* result) {
   RunState state(env);
   state.options = options;
+  state.recordChanges = result != nullptr;
   env.console.HideCursor();
   ShowBanner(state);
 
@@ -214,10 +238,9 @@ int Run(Env& env, const RunOptions& options, RunResult* result) {
   CloseAllChannels(state);
   env.console.Finish();
   if (result != nullptr) {
-    result->outputNamesRead = state.outputNamesRead;
-    result->bulletinFile = state.settings.bulletinFile;
-    result->failedRatioInfoFile = state.settings.failedRatioInfoFile;
+    HandBackOutputNames(state, result);
     result->scoreFile = state.host.dataPath.empty() ? "" : state.host.dataPath + "KUDO.DAT";
+    result->totalsChanged = std::move(state.totalsChanged);
   }
   return status;
 }

@@ -1,9 +1,12 @@
 #include "standings/score_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/user_record.h"
@@ -70,6 +73,63 @@ int RecomputedAlp(const ScoreEntry& entry, bool inLines, float* alp) {
   }
   *alp = inLines ? *alp / 80.0f : std::floor(*alp);
   return kNoError;
+}
+
+// The most of a board file read for the changes a caller is shown: more
+// than the largest user file (3,275 users of 1,048 bytes) and score file a
+// run accepts. A file grown larger since the run began shows no totals,
+// like one that cannot be read, and costs no memory.
+constexpr std::int64_t kMaxChangesRead = 8 << 20;
+
+// The first `records` entries of the score file as it stands on disk, or
+// as many as it holds; none where it cannot be read or is too large.
+std::string ScoresOnDisk(File& file, std::int64_t records) {
+  std::int64_t length = 0;
+  if (file.Length(&length) != kNoError || length > kMaxChangesRead) return {};
+  std::string bytes(static_cast<std::size_t>(std::min(length, records * kScoreEntrySize)), '\0');
+  std::size_t got = 0;
+  if (file.ReadAt(0, bytes.data(), bytes.size(), &got) != kNoError) return {};
+  bytes.resize(got);
+  return bytes;
+}
+
+struct Totals {
+  std::int32_t points = 0;
+  std::int32_t posts = 0;
+  bool operator==(const Totals&) const = default;
+};
+
+// Each user of 1..users whose totals differ between two score files, by
+// user number: each of a file's first `users` records gives its totals to
+// the user its own number names (a later record over an earlier one), and
+// a user no record names has none. The name is the user file's.
+std::vector<TotalsChange> TotalsChanged(File& userFile, std::int64_t users, std::string_view before,
+                                        std::string_view after) {
+  std::map<std::int32_t, std::array<Totals, 2>> totals;
+  const auto add = [&](std::string_view bytes, std::size_t side) {
+    for (std::int64_t i = 0; i < users && static_cast<std::size_t>(i + 1) * kScoreEntrySize <= bytes.size(); ++i) {
+      const ScoreEntry entry =
+          DecodeScoreEntry(reinterpret_cast<const unsigned char*>(bytes.data()) + i * kScoreEntrySize);
+      if (entry.userNumber >= 1 && entry.userNumber <= users) {
+        totals[entry.userNumber][side] = {entry.points, entry.posts};
+      }
+    }
+  };
+  add(before, 0);
+  add(after, 1);
+  std::vector<TotalsChange> changes;
+  for (const auto& [u, t] : totals) {
+    if (t[0] == t[1]) continue;
+    std::string name(kUserNameWidth, '\0');
+    std::size_t got = 0;
+    if (userFile.ReadAt(static_cast<std::int64_t>(u - 1) * kUserRecordSize, name.data(), name.size(), &got) !=
+        kNoError) {
+      got = 0;
+    }
+    name.resize(got);
+    changes.push_back({u, std::move(name), t[0].points, t[0].posts, t[1].points, t[1].posts});
+  }
+  return changes;
 }
 
 }  // namespace
@@ -177,10 +237,12 @@ void UpdateScoreFile(RunState& state) {
   File& oldFile = RequireOpen(state, state.channels.scoreFile, finalName);
   // The totals the day started from, whole: the old file as it stands now,
   // or those the load took from elsewhere.
+  bool baseOnDisk = false;
   if (state.startFromZero) {
     state.scoreBase.clear();
   } else if (state.scoreSource.empty() && !state.scoreFromMemory) {
     state.scoreBase = ReadFrom(state, oldFile, finalName, 0);
+    baseOnDisk = true;
   }
 
   const bool inLines = state.settings.alpInLines != 0;
@@ -209,6 +271,12 @@ void UpdateScoreFile(RunState& state) {
   std::string& bytes = state.channels.scoreBytes;
   bytes.assign(records.begin(), records.end());
   if (state.scoreBase.size() > bytes.size()) bytes.append(state.scoreBase, bytes.size());
+  if (state.recordChanges) {
+    // Against the KUDO.DAT on disk, whatever the day's totals started from.
+    const std::int64_t users = userFileLength > kMaxChangesRead ? 0 : usersNow;
+    state.channels.scoreChanges = TotalsChanged(*state.channels.one, users,
+                                                baseOnDisk ? state.scoreBase : ScoresOnDisk(oldFile, users), bytes);
+  }
   const std::string temporaryName = dataPath + std::string(kTemporaryName);
   CheckFile(state, state.env.files.Replace(finalName, temporaryName, &state.channels.scores), temporaryName);
   PrepareDayRecord(state, Crc32(0, bytes.data(), bytes.size()));

@@ -19,6 +19,9 @@ void LoadScoreTable(RunState& state);
 void CarryScoresOver(RunState& state);
 // Recomputes every ALP and prepares the new KUDO.DAT (entries 1..n, then
 // the old file's bytes past them) and the record of the day (site 100).
+// With state.recordChanges it also keeps, for a caller, each user whose
+// totals the new file changes against the KUDO.DAT on disk (whatever the
+// day's totals started from), named as the user file names them.
 void UpdateScoreFile(RunState& state);
 
 }  // namespace kudo

@@ -1,6 +1,7 @@
 #include "standings/standings_stage.h"
 
 #include <string>
+#include <utility>
 
 #include "kernel/errors.h"
 #include "kernel/run_log.h"
@@ -65,6 +66,7 @@ void RunStandingsStage(RunState& state) {
   // ratio info file empty.
   if (state.catchUpPastClose) state.channels.failedRatioText = MemoryFile{};
   PutDayOutputsInPlace(state);
+  state.totalsChanged = std::move(channels.scoreChanges);
 }
 
 }  // namespace kudo

@@ -236,6 +236,157 @@ TEST(DryRun, PreviewShowsTheBulletinTheFailuresAndTheChangedTotals) {
   EXPECT_EQ(preview.find("Saved in"), std::string::npos);
 }
 
+// The preview's table of changed totals on every path a run takes to
+// KUDO.DAT (or stops before it), and the output file names of a run that
+// stopped before it read them: "before" is always the board's KUDO.DAT as
+// it lies on disk.
+TEST(DryRun, TotalsThatWouldChangeOnEveryPath) {
+  struct Case {
+    const char* what;
+    test::Board board;
+    std::vector<std::string> mornings;  // real runs first
+    bool morePosts = false;             // then a late post of 06-14 by Cy
+    RunOptions options;
+    int status;
+    std::string totals;                 // the preview's totals section
+    const char* names = nullptr;        // what the preview says before it
+  };
+  const std::string ann = "  Ann Poster                              ";
+  const std::string bob = "  Bob Writer                              ";
+  const std::string cy = "  Cy Reader                               ";
+  const std::string head = "  User                                       Points               Posts\n";
+  RunOptions rescore{true, false};
+  rescore.rescore = true;
+  RunOptions catchUp{true, false};
+  catchUp.catchUp = true;
+  std::vector<Case> cases;
+  {
+    test::Board b = RunningBoard();
+    (*b.kudoCfg)[5] = "06-14-1996";
+    cases.push_back({"first day: last contest's KUDO.DAT", b, {}, false, {true, false}, 0,
+                     "Totals that would change (3 users), before -> after:\n" + head + ann +
+                         "       30 -> 150            2 -> 2\n" + bob + "       10 -> 200            1 -> 1\n" + cy +
+                         "        0 -> 0              0 -> 1\n"});
+    b.kudoDat.reset();
+    cases.push_back({"first day: no KUDO.DAT", b, {}, false, {true, false}, 0,
+                     "Totals that would change (3 users), before -> after:\n" + head + ann +
+                         "        0 -> 150            0 -> 2\n" + bob + "        0 -> 200            0 -> 1\n" + cy +
+                         "        0 -> 0              0 -> 1\n"});
+  }
+  {
+    test::Board b = RunningBoard();
+    b.kudoDat = std::vector<test::ScoreSpec>{{1, 30, 2, 400, 800}};
+    cases.push_back({"KUDO.DAT shorter than the user file", b, {}, false, {true, false}, 0,
+                     "Totals that would change (3 users), before -> after:\n" + head + ann +
+                         "       30 -> 180            2 -> 4\n" + bob + "        0 -> 200            0 -> 1\n" + cy +
+                         "        0 -> 0              0 -> 1\n"});
+  }
+  {
+    // Records out of their places and one naming user 0.
+    test::Board b = RunningBoard();
+    b.kudoDat = std::vector<test::ScoreSpec>{{2, 10, 1, 900, 900}, {1, 30, 2, 400, 800}, {0, 7, 7, 0, 0}};
+    cases.push_back({"KUDO.DAT's records out of place", b, {}, false, {true, false}, 0,
+                     "Totals that would change (3 users), before -> after:\n" + head + ann +
+                         "       30 -> 180            2 -> 4\n" + bob + "       10 -> 210            1 -> 2\n" + cy +
+                         "        0 -> 0              0 -> 1\n"});
+    // A record past the users, naming one of them, is kept but counts for
+    // nothing; one naming a user past them stops the run.
+    b.kudoDat = std::vector<test::ScoreSpec>{{1, 30, 2, 400, 800}, {2, 10, 1, 900, 900}, {3, 0, 0, 0, 0},
+                                             {2, 99, 9, 0, 0}};
+    cases.push_back({"KUDO.DAT longer than the user file", b, {}, false, {true, false}, 0,
+                     "Totals that would change (3 users), before -> after:\n" + head + ann +
+                         "       30 -> 180            2 -> 4\n" + bob + "       10 -> 210            1 -> 2\n" + cy +
+                         "        0 -> 0              0 -> 1\n"});
+    b.kudoDat = std::vector<test::ScoreSpec>{{1, 30, 2, 400, 800}, {5, 10, 1, 900, 900}};
+    cases.push_back({"KUDO.DAT names a user past the user file", b, {}, false, {true, false}, 1,
+                     "No totals would change: KUDO.DAT would not be written.\n"});
+  }
+  {
+    // The day is scored again from KUDO.PRV, but shown against KUDO.DAT,
+    // which holds the day as first scored.
+    cases.push_back({"--rescore after a late post", RunningBoard(), {"06-15-1996"}, true, rescore, 0,
+                     "Totals that would change (1 user), before -> after:\n" + head + cy +
+                         "        0 -> 125            1 -> 2\n"});
+    cases.push_back({"--rescore, nothing new", RunningBoard(), {"06-15-1996"}, false, rescore, 0,
+                     "No user's totals would change.\n"});
+  }
+  {
+    // 06-13 and 06-14 caught up at once, against KUDO.DAT after 06-12.
+    test::Board b = RunningBoard();
+    b.messages[0].second.push_back(Post(2, 2400, "Jun 13, 1996"));
+    cases.push_back({"--catch-up of two days", b, {"06-13-1996"}, false, catchUp, 0,
+                     "Totals that would change (3 users), before -> after:\n" + head + ann +
+                         "       30 -> 180            2 -> 4\n" + bob + "       10 -> 510            1 -> 3\n" + cy +
+                         "        0 -> 0              0 -> 1\n"});
+  }
+  {
+    test::Board b = RunningBoard();
+    (*b.kudoCfg)[5] = "07-01-1996";
+    cases.push_back({"contest not started", b, {}, false, {true, false}, 0,
+                     "No totals would change: KUDO.DAT would not be written.\n"});
+    cases.push_back({"already scored", RunningBoard(), {"06-15-1996"}, false, {true, false}, 0,
+                     "No totals would change: KUDO.DAT would not be written.\n"});
+  }
+  {
+    test::Board b = RunningBoard();
+    (*b.kudoCfg)[0] = "1E99";
+    cases.push_back({"stopped before the output names", b, {}, false, {true, false}, 1,
+                     "No totals would change: KUDO.DAT would not be written.\n",
+                     "The standings bulletin BULLETIN\\KUDO.BBS would not be written.\n\n"
+                     "The failed ratio info file FAILED.TXT would not be written.\n\n"});
+    b = RunningBoard();
+    b.missingFiles = {"DATA/NET.1"};
+    cases.push_back({"stopped before KUDO.CFG", b, {}, false, {true, false}, 1,
+                     "No totals would change: KUDO.DAT would not be written.\n",
+                     "The standings bulletin BULLETIN\\KUDO.BBS would not be written.\n\n"
+                     "The failed ratio info file FAILED.TXT would not be written.\n\n"});
+    b = RunningBoard();
+    b.kudoCfg->resize(8);
+    cases.push_back({"KUDO.CFG ends before line 9", b, {}, false, {true, false}, 1,
+                     "No totals would change: KUDO.DAT would not be written.\n", ""});
+    b = RunningBoard();
+    b.missingFiles = {"DATA/NET.1", "KUDO.CFG"};
+    cases.push_back({"no KUDO.CFG", b, {}, false, {true, false}, 1,
+                     "No totals would change: KUDO.DAT would not be written.\n", ""});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::WriteBoard(c.board, dir.path());
+    auto files = MakePosixFileSystem(dir.path(), DriveMap{});
+    for (const std::string& morning : c.mornings) {
+      InProcessRun real(morning);
+      Env env{real.screen, real.clock, *files};
+      ASSERT_EQ(kudo::Run(env), 0) << morning;
+    }
+    if (c.morePosts) {
+      test::TempDir other;
+      test::Board b = c.board;
+      b.messages[0].second.push_back(Post(3, 1000));
+      test::WriteBoard(b, other.path());
+      test::WriteHostFile(dir.File("MSGS/GENERAL.DAT"), test::ReadHostFile(other.File("MSGS/GENERAL.DAT")));
+    }
+    InProcessRun run("06-15-1996");
+    Env env{run.screen, run.clock, *files};
+    std::string preview;
+    EXPECT_EQ(DryRun(env, c.options, {dir.path(), ""},
+                     {[&](std::string_view t) { preview += t; }, [](std::string_view) {}}),
+              c.status);
+    const std::string header = "\nDry run: what this run would have written.\n\n";
+    ASSERT_EQ(preview.compare(0, header.size(), header), 0) << preview;
+    std::size_t totals = std::string::npos;
+    for (const char* start : {"No totals would change", "No user's totals", "Totals that would change"}) {
+      totals = std::min(totals, preview.find(start));
+    }
+    const std::size_t log = preview.find("KUDO.LOG ", totals);
+    ASSERT_NE(log, std::string::npos) << preview;
+    EXPECT_EQ(preview.substr(totals, log - totals), c.totals) << preview;
+    if (c.names != nullptr) {
+      EXPECT_EQ(preview.substr(header.size(), totals - header.size()), c.names) << preview;
+    }
+  }
+}
+
 // DIR is never a folder of the board: not inside its home directory, and
 // not a folder the run uses elsewhere (here the message folder). Every
 // folder lies in one the test owns, named by relative fields, so that any
