@@ -75,18 +75,15 @@ int RecomputedAlp(const ScoreEntry& entry, bool inLines, float* alp) {
   return kNoError;
 }
 
-// The most of a board file read for the changes a caller is shown: more
-// than the largest user file (3,275 users of 1,048 bytes) and score file a
-// run accepts. A file grown larger since the run began shows no totals,
-// like one that cannot be read, and costs no memory.
-constexpr std::int64_t kMaxChangesRead = 8 << 20;
-
 // The first `records` entries of the score file as it stands on disk, or
-// as many as it holds; none where it cannot be read or is too large.
+// as many as it holds, within the largest score file a run accepts (a
+// rescore does not load KUDO.DAT, which may then be any size); none where
+// it cannot be read.
 std::string ScoresOnDisk(File& file, std::int64_t records) {
   std::int64_t length = 0;
-  if (file.Length(&length) != kNoError || length > kMaxChangesRead) return {};
-  std::string bytes(static_cast<std::size_t>(std::min(length, records * kScoreEntrySize)), '\0');
+  if (file.Length(&length) != kNoError) return {};
+  const std::int64_t wanted = std::min({length, records * kScoreEntrySize, std::int64_t{kMaxScoreFileLength}});
+  std::string bytes(static_cast<std::size_t>(wanted), '\0');
   std::size_t got = 0;
   if (file.ReadAt(0, bytes.data(), bytes.size(), &got) != kNoError) return {};
   bytes.resize(got);
@@ -273,9 +270,8 @@ void UpdateScoreFile(RunState& state) {
   if (state.scoreBase.size() > bytes.size()) bytes.append(state.scoreBase, bytes.size());
   if (state.recordChanges) {
     // Against the KUDO.DAT on disk, whatever the day's totals started from.
-    const std::int64_t users = userFileLength > kMaxChangesRead ? 0 : usersNow;
-    state.channels.scoreChanges = TotalsChanged(*state.channels.one, users,
-                                                baseOnDisk ? state.scoreBase : ScoresOnDisk(oldFile, users), bytes);
+    state.channels.scoreChanges = TotalsChanged(*state.channels.one, usersNow,
+                                                baseOnDisk ? state.scoreBase : ScoresOnDisk(oldFile, usersNow), bytes);
   }
   const std::string temporaryName = dataPath + std::string(kTemporaryName);
   CheckFile(state, state.env.files.Replace(finalName, temporaryName, &state.channels.scores), temporaryName);

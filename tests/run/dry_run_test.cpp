@@ -250,6 +250,7 @@ TEST(DryRun, TotalsThatWouldChangeOnEveryPath) {
     int status;
     std::string totals;                 // the preview's totals section
     const char* names = nullptr;        // what the preview says before it
+    std::int64_t growScoresTo = 0;      // KUDO.DAT grown with holes to this after the mornings
   };
   const std::string ann = "  Ann Poster                              ";
   const std::string bob = "  Bob Writer                              ";
@@ -309,6 +310,10 @@ TEST(DryRun, TotalsThatWouldChangeOnEveryPath) {
                          "        0 -> 125            1 -> 2\n"});
     cases.push_back({"--rescore, nothing new", RunningBoard(), {"06-15-1996"}, false, rescore, 0,
                      "No user's totals would change.\n"});
+    // Far past any score file a run loads: a rescore does not load it, and
+    // its first records are still the day as first scored.
+    cases.push_back({"--rescore, nothing new, KUDO.DAT grown to 16 MiB of holes", RunningBoard(), {"06-15-1996"},
+                     false, rescore, 0, "No user's totals would change.\n", nullptr, std::int64_t{16} << 20});
   }
   {
     // 06-13 and 06-14 caught up at once, against KUDO.DAT after 06-12.
@@ -359,6 +364,7 @@ TEST(DryRun, TotalsThatWouldChangeOnEveryPath) {
       Env env{real.screen, real.clock, *files};
       ASSERT_EQ(kudo::Run(env), 0) << morning;
     }
+    if (c.growScoresTo > 0) fs::resize_file(dir.File("DATA/KUDO.DAT"), static_cast<std::uintmax_t>(c.growScoresTo));
     if (c.morePosts) {
       test::TempDir other;
       test::Board b = c.board;
