@@ -1,7 +1,5 @@
 #include "run/dry_run.h"
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,10 +8,9 @@
 #include "kernel/errors.h"
 #include "kernel/run_records.h"
 #include "kernel/trailing_blanks.h"
-#include "platform/files/dos_path.h"
 #include "platform/files/host_path.h"
+#include "platform/files/overlay_file_system.h"
 #include "platform/files/save_folder.h"
-#include "platform/files/text_reader.h"
 #include "platform/screen/control_bytes.h"
 #include "run/run_sequence.h"
 
@@ -108,11 +105,9 @@ std::string NameColumn(std::string_view cp437, std::size_t width) {
 // The table of every user whose totals would change, or why there is none:
 // the board's score file against the one the run would put in place.
 std::string TotalsTable(OverlayFileSystem& overlay, const RunResult& run) {
-  bool written = false;
   std::string scorePath;
-  if (!run.scoreFile.empty() && overlay.Resolve(run.scoreFile, &scorePath) == 0) {
-    for (const auto& file : overlay.WrittenFiles()) written = written || file.hostPath == scorePath;
-  }
+  const bool written = !run.scoreFile.empty() && overlay.Resolve(run.scoreFile, &scorePath) == 0 &&
+                       overlay.WrittenBytes(scorePath) != nullptr;
   if (!written) return "No totals would change: KUDO.DAT would not be written.\n";
 
   const std::size_t changed = run.totalsChanged.size();
@@ -135,11 +130,10 @@ std::string OutputSection(OverlayFileSystem& overlay, const std::string& name, c
   std::string path;
   if (name.empty() || overlay.Resolve(name, &path) != 0) return "";
   const std::string shown = BoardTextForSysop(WithoutTrailingBlanks(name));
-  for (const auto& file : overlay.WrittenFiles()) {
-    if (file.hostPath != path) continue;
+  if (const std::string* bytes = overlay.WrittenBytes(path)) {
     std::string text = callerView ? "The " + std::string(what) + " " + shown + " as callers would read it:\n\n"
                                   : "The " + std::string(what) + " " + shown + " would hold:\n\n";
-    return text + AsCallersSeeIt(file.bytes) + "\n";
+    return text + AsCallersSeeIt(*bytes) + "\n";
   }
   return "The " + std::string(what) + " " + shown + " would not be written.\n\n";
 }
@@ -182,12 +176,13 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
   // The folders the run used: DIR must be none of them, and no file may be
   // saved into one of them or into the home directory (DIR "/" would put a
   // file outside the home directory back at its own path).
+  const std::vector<OverlayFileSystem::WrittenFile> written = overlay.WrittenFiles();
   bool refused = false;
   if (!dir.empty()) {
     std::set<std::string> boardFolders;
     for (const auto& [path, name] : overlay.NamesUsed()) boardFolders.insert(resolved(ParentOf(path)));
     refused = boardFolders.count(dir) != 0;
-    for (const auto& file : overlay.WrittenFiles()) {
+    for (const auto& file : written) {
       const std::string folder = resolved(ParentOf(SavedPath(dir, home, file.hostPath)));
       if (boardFolders.count(folder) != 0 || HostPathWithin(home, folder)) refused = true;
     }
@@ -200,7 +195,7 @@ int DryRun(Env& env, const RunOptions& options, const DryRunSetup& setup, const 
     if (OpenSaveFolder(setup.saveFolder, &saveFolder, &why) != 0) {
       failure = "kudo: cannot save into " + HostTextForSysop(setup.saveFolder) + ": " + HostTextForSysop(why) + "\n";
     }
-    for (const auto& file : overlay.WrittenFiles()) {
+    for (const auto& file : written) {
       if (!failure.empty()) break;
       const std::string target = SavedPath(dir, home, file.hostPath);
       if (SaveFileBelow(saveFolder, target.substr(dir.size()), file.bytes, &why) != 0) {

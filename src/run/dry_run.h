@@ -6,7 +6,6 @@
 
 #include "kernel/run_options.h"
 #include "platform/env.h"
-#include "platform/files/overlay_file_system.h"
 
 namespace kudo {
 

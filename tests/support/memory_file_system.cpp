@@ -78,9 +78,11 @@ FileStatus MemoryHost::Resolve(std::string_view name, std::string* hostPath) {
   return kNoError;
 }
 
-void MemoryHost::MissingFolder(std::string_view name, std::string* hostPath, std::string* missing) const {
+void MemoryHost::MissingFolder(std::string_view name, std::string* hostPath, std::string* missing,
+                               bool* notFolder) const {
   missing->clear();
   hostPath->clear();
+  *notFolder = false;
   DosPathPlan plan;
   if (PlanDosPath(name, DosPathBase{currentDirectory_, DriveMap{}}, &plan) != kNoError) return;
   std::string at = plan.root;
@@ -90,9 +92,17 @@ void MemoryHost::MissingFolder(std::string_view name, std::string* hostPath, std
     std::string next = ChildPath(at, part);
     if (missing->empty() && i + 1 < plan.components.size() && folders_.count(next) == 0) {
       std::vector<std::string> names;
-      ListFolder(at, false, &names);
-      if (const std::string* match = MatchDosComponent(names, part)) {
+      ListFolder(at, true, &names);
+      if (const std::optional<std::string> match = LookUpDosComponent(part, files_.count(next) != 0,
+                                                                      [&](std::vector<std::string>* listed) {
+                                                                        *listed = names;
+                                                                        return 0;
+                                                                      })) {
         next = ChildPath(at, *match);
+        if (folders_.count(next) == 0) {
+          *missing = next;
+          *notFolder = true;
+        }
       } else {
         *missing = next;
       }
@@ -149,10 +159,17 @@ FileStatus MemoryHost::Open(std::string_view name, OpenMode, std::unique_ptr<Fil
   if (const int rc = Resolve(name, &path).number(); rc != kNoError) {
     FileFailure failure{rc, "open", std::string(name), {}, rc == kPathNotFound ? ENOENT : EINVAL, {}};
     if (rc == kPathNotFound) {
-      // The real file system names the folder that is missing.
+      // The real file system names the folder that is missing, or the file
+      // that stands where a folder should.
       std::string missing;
-      MissingFolder(name, &failure.hostPath, &missing);
-      if (!missing.empty()) failure.reason = "the folder " + missing + " does not exist";
+      bool notFolder = false;
+      MissingFolder(name, &failure.hostPath, &missing, &notFolder);
+      if (notFolder) {
+        failure.osError = ENOTDIR;
+        failure.reason = missing + " is not a folder";
+      } else if (!missing.empty()) {
+        failure.reason = "the folder " + missing + " does not exist";
+      }
     }
     return failure;
   }
@@ -323,11 +340,8 @@ std::map<std::string, std::string> MemoryFileSystem::DurableFiles() const {
 }
 
 std::optional<std::string> MemoryFileSystem::ReadFile(const std::string& path) const {
-  for (WrittenFile& file : WrittenFiles()) {
-    if (file.hostPath == path) return std::move(file.bytes);
-  }
-  const std::vector<std::string> deleted = DeletedFiles();
-  if (std::find(deleted.begin(), deleted.end(), path) != deleted.end()) return std::nullopt;
+  if (const std::string* bytes = WrittenBytes(path)) return *bytes;
+  if (Deleted(path)) return std::nullopt;
   const auto it = host.files().find(path);
   if (it == host.files().end()) return std::nullopt;
   return *it->second;

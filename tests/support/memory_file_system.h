@@ -59,8 +59,9 @@ class MemoryHost : public FileSystem {
   int ListFolder(const std::string& folder, bool withFiles, std::vector<std::string>* names) const;
   // For a name on a missing folder: the host path it stands for, with the
   // folders that exist matched as the name rules match them, and the first
-  // folder on it that does not exist.
-  void MissingFolder(std::string_view name, std::string* hostPath, std::string* missing) const;
+  // folder on it that does not exist, or that is a file (`notFolder`), as
+  // the real walk stops at either.
+  void MissingFolder(std::string_view name, std::string* hostPath, std::string* missing, bool* notFolder) const;
 
   std::string currentDirectory_;
   HostRights rights_;

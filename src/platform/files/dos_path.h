@@ -96,8 +96,9 @@ const std::string* MatchDosComponent(const std::vector<std::string>& names, cons
 // exists there as written (`asWritten`, as the caller found it), else the
 // folder's entries, listed through `list`, are matched by
 // MatchDosComponent. A folder that cannot be listed takes the component as
-// written; nullopt when the folder holds no match. ResolveDosPath and the
-// real file system's walk look every component up through this.
+// written; nullopt when the folder holds no match. ResolveDosPath, the
+// real file system's walk, the root run's trust check and the dry run's
+// overlay look every component up through this.
 using EntryLister = std::function<int(std::vector<std::string>* names)>;
 std::optional<std::string> LookUpDosComponent(const std::string& part, bool asWritten, const EntryLister& list);
 

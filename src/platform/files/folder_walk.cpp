@@ -24,10 +24,6 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // As many links as the kernel itself follows in one path.
 constexpr int kMaxLinks = 40;
 
-HeldFolder Hold(int fd, std::string path) {
-  return HeldFolder{std::make_shared<const UniqueFd>(fd), std::move(path)};
-}
-
 int Fail(WalkFailure* failure, int error, std::string path, std::string reason = {}) {
   failure->osError = error;
   failure->path = std::move(path);
@@ -77,7 +73,7 @@ int OpenHomeFolder(HeldFolder* home, WalkFailure* failure) {
   // Not O_NOFOLLOW: "." is the folder the process is in, never a link.
   const int fd = OpenAt(AT_FDCWD, ".", (kFolderFlags & ~O_NOFOLLOW));
   if (fd < 0) return Fail(failure, errno, ".", "the current directory cannot be opened");
-  HeldFolder held = Hold(fd, ".");
+  HeldFolder held = HoldFolder(fd, ".");
   held.path = ProcessDirectory();
   if (held.path.empty()) return Fail(failure, errno, ".", "the current directory cannot be found (was it removed?)");
   *home = std::move(held);
@@ -89,7 +85,7 @@ int FolderWalker::OpenFolder(const std::string& path, HeldFolder* folder, WalkFa
   const char* start = absolute ? "/" : ".";
   const int fd = OpenAt(AT_FDCWD, start, kFolderFlags & ~O_NOFOLLOW);
   if (fd < 0) return Fail(failure, errno, start);
-  HeldFolder at = Hold(fd, absolute ? "/" : ".");
+  HeldFolder at = HoldFolder(fd, absolute ? "/" : ".");
   if (const int rc = Held(at, failure); rc != 0) return rc;
   for (const std::string& part : SplitHostPath(path)) {
     HeldFolder next;
@@ -115,7 +111,7 @@ int FolderWalker::EnterFolder(const HeldFolder& folder, const std::string& name,
 int FolderWalker::EnterParent(const HeldFolder& folder, HeldFolder* parent, WalkFailure* failure) {
   const int fd = OpenAt(folder.get(), "..", kFolderFlags);
   if (fd < 0) return Fail(failure, errno, ChildPath(folder.path, ".."));
-  HeldFolder held = Hold(fd, ParentOf(folder.path));
+  HeldFolder held = HoldFolder(fd, ParentOf(folder.path));
   if (const int rc = Held(held, failure); rc != 0) return rc;
   *parent = std::move(held);
   return 0;
@@ -216,7 +212,7 @@ int FolderWalker::Enter(const HeldFolder& folder, const std::string& name, HeldF
   // O_NOFOLLOW: a link put there since it was looked at is not a folder.
   const int fd = OpenAt(holder.get(), entry.c_str(), kFolderFlags);
   if (fd < 0) return Fail(failure, errno, ChildPath(holder.path, entry));
-  HeldFolder held = Hold(fd, ChildPath(holder.path, entry));
+  HeldFolder held = HoldFolder(fd, ChildPath(holder.path, entry));
   if (const int rc = Held(held, failure); rc != 0) return rc;
   *into = std::move(held);
   return 0;
@@ -244,6 +240,10 @@ int ListHeldFolder(const HeldFolder& folder, std::vector<std::string>* names) {
   }
   closedir(dir);
   return error;
+}
+
+HeldFolder HoldFolder(int fd, std::string path) {
+  return HeldFolder{std::make_shared<const UniqueFd>(fd), std::move(path)};
 }
 
 }  // namespace kudo

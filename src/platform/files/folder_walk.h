@@ -21,6 +21,9 @@ struct HeldFolder {
   int get() const { return fd->get(); }
 };
 
+// A held folder that owns the open descriptor `fd`.
+HeldFolder HoldFolder(int fd, std::string path);
+
 // Why a step of a walk failed.
 struct WalkFailure {
   int osError = 0;     // the errno value

@@ -222,22 +222,24 @@ FileStatus OverlayFileSystem::ResolveName(std::string_view name, Resolved* resol
   const std::string asWritten = ChildPath(folder, written);
   // The overlay's files in the folder, matched by the name rules: the name
   // as written, else the first in byte order in another case.
-  std::vector<std::string> held;
-  const std::string prefix = folder == "/" ? folder : folder + "/";
-  for (auto it = entries_.lower_bound(prefix);
-       it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-    if (it->second.node && it->first.find('/', prefix.size()) == std::string::npos) {
-      held.push_back(it->first.substr(prefix.size()));
-    }
-  }
-  const std::string* match = MatchDosComponent(held, written);
-  if (match != nullptr && *match == written) {
+  const auto held = entries_.find(asWritten);
+  const std::optional<std::string> match = LookUpDosComponent(
+      written, held != entries_.end() && held->second.node, [&](std::vector<std::string>* names) {
+        const std::string prefix = folder == "/" ? folder : folder + "/";
+        for (auto it = entries_.lower_bound(prefix);
+             it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+          if (it->second.node && it->first.find('/', prefix.size()) == std::string::npos) {
+            names->push_back(it->first.substr(prefix.size()));
+          }
+        }
+        return 0;
+      });
+  if (match && *match == written) {
     resolved->path = asWritten;
     resolved->base = asWritten == basePath;
     return kNoError;
   }
-  const std::optional<std::string> best =
-      match != nullptr ? std::optional<std::string>(ChildPath(folder, *match)) : std::nullopt;
+  const std::optional<std::string> best = match ? std::optional<std::string>(ChildPath(folder, *match)) : std::nullopt;
   if (baseName == written && !Whited(asWritten)) {
     // The base resolves the name as written: it holds it, or matches nothing.
     if (!best) return kNoError;
@@ -467,6 +469,18 @@ std::vector<OverlayFileSystem::WrittenFile> OverlayFileSystem::WrittenFiles() co
     }
   }
   return files;
+}
+
+const std::string* OverlayFileSystem::WrittenBytes(const std::string& hostPath) const {
+  const auto it = entries_.find(hostPath);
+  if (it == entries_.end() || !it->second.node || !it->second.node->written) return nullptr;
+  LoadBase(*it->second.node);
+  return &it->second.node->bytes;
+}
+
+bool OverlayFileSystem::Deleted(const std::string& hostPath) const {
+  const auto it = entries_.find(hostPath);
+  return it != entries_.end() && !it->second.node;
 }
 
 std::vector<std::string> OverlayFileSystem::DeletedFiles() const {

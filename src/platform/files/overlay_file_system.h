@@ -62,6 +62,11 @@ class OverlayFileSystem : public FileSystem {
   std::vector<WrittenFile> WrittenFiles() const;
   // ...and each base file removed (and not created again).
   std::vector<std::string> DeletedFiles() const;
+  // The same for one host path: the final bytes of a file the run wrote
+  // there (nullptr: it wrote none), and whether it removed the base file
+  // there.
+  const std::string* WrittenBytes(const std::string& hostPath) const;
+  bool Deleted(const std::string& hostPath) const;
 
   // Every host path the run's operations resolved a name to, with the DOS
   // name first used for it.

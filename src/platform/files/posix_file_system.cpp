@@ -424,12 +424,7 @@ class PosixFileSystem : public FileSystem {
           levels.pop_back();
           parts.pop_back();
           if (!levels.back().fd) {
-            const int fd = OpenAt(below.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) {
-              *walk = WalkFailure{errno, ChildPath(below.path, ".."), {}};
-              return folderError(walk->osError, i);
-            }
-            levels.back() = HeldFolder{std::make_shared<const UniqueFd>(fd), ParentOf(below.path)};
+            if (walker_.EnterParent(below, &levels.back(), walk) != 0) return folderError(walk->osError, i);
           }
         }
         continue;
@@ -476,12 +471,7 @@ class PosixFileSystem : public FileSystem {
       HeldFolder next;
       if (part == ".") continue;
       if (part == "..") {
-        const int fd = OpenAt(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-          *walk = WalkFailure{errno, ChildPath(at.path, ".."), {}};
-          return walk->osError;
-        }
-        next = HeldFolder{std::make_shared<const UniqueFd>(fd), ParentOf(at.path)};
+        if (const int error = walker_.EnterParent(at, &next, walk)) return error;
       } else if (const int error = walker_.EnterFolder(at, part, &next, walk)) {
         return error;
       }
@@ -517,7 +507,7 @@ std::unique_ptr<FileSystem> MakePosixFileSystem(std::string currentDirectory, Dr
   const std::string path = ResolvedHostPath(currentDirectory, ProcessDirectory(), UnresolvedPath::kAsWritten);
   const int fd = OpenAt(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   // A folder that cannot be opened leaves every name relative to it failing.
-  return MakePosixFileSystem(HeldFolder{std::make_shared<const UniqueFd>(fd), path}, std::move(drives));
+  return MakePosixFileSystem(HoldFolder(fd, path), std::move(drives));
 }
 
 }  // namespace kudo

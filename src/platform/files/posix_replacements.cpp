@@ -1,11 +1,11 @@
 #include "platform/files/posix_replacements.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/error_numbers.h"

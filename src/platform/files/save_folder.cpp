@@ -76,7 +76,7 @@ int OpenSaveFolder(const std::string& path, HeldFolder* folder, std::string* why
     }
     return fail(error, dirPath);
   }
-  HeldFolder held{std::make_shared<const UniqueFd>(fd), dirPath};
+  HeldFolder held = HoldFolder(fd, dirPath);
   struct stat st;
   if (fstat(fd, &st) != 0) return fail(errno, dirPath);
   if (st.st_uid != geteuid()) {

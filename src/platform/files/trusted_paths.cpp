@@ -22,10 +22,6 @@ constexpr int kLookFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
 namespace {
 
-HeldFolder Hold(int fd, std::string path) {
-  return HeldFolder{std::make_shared<const UniqueFd>(fd), std::move(path)};
-}
-
 // The absolute, normalised form of a host path given relative to `from`.
 std::string Absolute(const std::string& path, const std::string& from) {
   return JoinedHostPath(FoldedHostPath(!path.empty() && path[0] == '/' ? path : from + "/" + path));
@@ -74,8 +70,11 @@ TrustedPaths::TrustedPaths(int home, std::string homePath, const DriveMap& drive
   for (std::size_t i = 0; i < drives.size(); ++i) {
     if (!drives[i]) continue;
     bases_[0].drives[i] = Absolute(*drives[i], homePath_);
-    // As the file system takes the drive's folder.
-    bases_[1].drives[i] = ResolvedHostPath(*drives[i], homePath_, UnresolvedPath::kAsWritten);
+    // Where the file system's walk of the drive's text leads: links
+    // followed and each ".." taken where it stands. A folder not made yet
+    // is judged below the real folder it would be made in, not where its
+    // text reads with ".." folded.
+    bases_[1].drives[i] = ResolvedHostPath(*drives[i], homePath_, UnresolvedPath::kBelowResolved);
   }
 }
 
@@ -93,8 +92,8 @@ class TrustedPaths::Judge final : public WalkObserver {
   // A folder on the way, and whether others may add entries to it.
   struct Level {
     std::shared_ptr<const UniqueFd> fd;
-    bool open = false;
-    std::string why;  // who else may write it, where open
+    std::string why;  // who else may write it; empty where nobody else may
+    bool open() const { return !why.empty(); }
   };
 
   // Set where the walk stopped at an entry others may change.
@@ -103,9 +102,8 @@ class TrustedPaths::Judge final : public WalkObserver {
   int FolderHeld(const HeldFolder& folder) override {
     struct stat st;
     if (fstat(folder.get(), &st) != 0) return kStop;
-    Level level{folder.fd, false, WhoElseMayChange(st, folder.get(), account_)};
-    level.open = !level.why.empty();
-    if (level.open) {
+    Level level{folder.fd, WhoElseMayChange(st, folder.get(), account_)};
+    if (level.open()) {
       if (st.st_uid != account_.uid && st.st_uid != 0) return Distrust(folder.path, level.why, st.st_uid);
       if ((st.st_mode & S_ISVTX) == 0) return Distrust(folder.path, level.why, st.st_uid);
     }
@@ -117,7 +115,7 @@ class TrustedPaths::Judge final : public WalkObserver {
   int EntrySeen(const HeldFolder& folder, const std::string& name, const struct stat* st) override {
     const Level* level = Of(folder);
     if (level == nullptr) return kStop;
-    if (!level->open) return 0;
+    if (!level->open()) return 0;
     const std::string path = ChildPath(folder.path, name);
     if (st == nullptr) {
       return Distrust(path, "does not exist, and its folder " + folder.path + " " + level->why, 0);
@@ -154,7 +152,7 @@ class TrustedPaths::Judge final : public WalkObserver {
 };
 
 std::optional<Untrusted> TrustedPaths::CheckHome() {
-  const HeldFolder home = Hold(dup(home_), homePath_);
+  const HeldFolder home = HoldFolder(dup(home_), homePath_);
   if (home.get() < 0) return std::nullopt;
   struct stat st;
   if (fstat(home.get(), &st) != 0) return std::nullopt;
@@ -201,7 +199,7 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
   if (plan.fromCurrentDirectory) {
     const int fd = dup(home_);
     if (fd < 0) return std::nullopt;
-    levels[0] = Hold(fd, homePath_);
+    levels[0] = HoldFolder(fd, homePath_);
     if (judge.FolderHeld(levels[0]) != 0) return judge.fault();
     above = plan.start.size();
   } else if (walker.OpenFolder(plan.root, &levels[0], &failure) != 0) {
@@ -233,7 +231,7 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
       // Where others may add entries, one of theirs could take the name
       // (as written, or first in another case) before the run looks.
       const Judge::Level* level = judge.Of(levels.back());
-      if (level != nullptr && level->open) {
+      if (level != nullptr && level->open()) {
         return Untrusted{ChildPath(levels.back().path, part),
                          "is there only as " + chosen + ", in a folder that " + level->why, 0};
       }
@@ -250,7 +248,7 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
     if (walker.FollowEntry(levels.back(), chosen, &holder, &entry, &failure) != 0) return judge.fault();
     if (kind == Kind::kWrittenFile) {
       const Judge::Level* level = judge.Of(holder);
-      if (level != nullptr && level->open) return Untrusted{holder.path, level->why, 0};
+      if (level != nullptr && level->open()) return Untrusted{holder.path, level->why, 0};
       return std::nullopt;
     }
     // A file that names paths: it must be the account's or root's alone.
@@ -274,7 +272,7 @@ std::optional<Untrusted> TrustedPaths::WalkPlan(const DosPathPlan& plan, Kind ki
   }
   // A name that ends in a folder.
   const Judge::Level* level = judge.Of(levels.back());
-  if (kind == Kind::kWrittenFolder && level != nullptr && level->open) {
+  if (kind == Kind::kWrittenFolder && level != nullptr && level->open()) {
     return Untrusted{levels.back().path, level->why, 0};
   }
   return std::nullopt;

@@ -10,7 +10,6 @@
 #include "platform/files/dos_path.h"
 #include "platform/files/file_system.h"
 #include "platform/process/privileges.h"
-#include "platform/unique_fd.h"
 
 namespace kudo {
 

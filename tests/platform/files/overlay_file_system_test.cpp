@@ -244,6 +244,7 @@ TEST_F(OverlayTest, RefusesWhatTheHostWouldRefuse) {
 TEST(OverlayFailures, RecordNameOperationPathAndErrno) {
   test::MemoryFileSystem files;
   files.MakeFolder("/board/DATA");
+  files.WriteFile("/board/MAIN.CFG", "cfg");
   files.SetCapacity(4);
   test::FaultyFileSystem faulty(files);
   std::unique_ptr<File> file;
@@ -258,6 +259,9 @@ TEST(OverlayFailures, RecordNameOperationPathAndErrno) {
       {"missing folder", [&] { return faulty.Open("MSGS\\A.DAT", OpenMode::kBinaryRead, &file); },
        {kPathNotFound, "open", "MSGS\\A.DAT", "/board/MSGS/A.DAT", ENOENT,
         "the folder /board/MSGS does not exist"}},
+      {"file as a folder", [&] { return faulty.Open("MAIN.CFG\\NET.1", OpenMode::kTextRead, &file); },
+       {kPathNotFound, "open", "MAIN.CFG\\NET.1", "/board/MAIN.CFG/NET.1", ENOTDIR,
+        "/board/MAIN.CFG is not a folder"}},
       {"folder as a file", [&] { return faulty.Open("data", OpenMode::kOutput, &file); },
        {kPathFileAccessError, "open", "data", "/board/DATA", EISDIR, {}}},
       {"disk full", [&] {

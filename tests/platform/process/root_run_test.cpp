@@ -372,6 +372,17 @@ TEST_F(RootRefusalTest, ABoardThatAnotherAccountCanChangeIsRefusedHavingTouchedN
          fs::create_directory_symlink(mine + "/sub", outside + "/hop");
        },
        asRoot, mine + " belongs to " + kTestUser, kTestUser, {"KUDO_DRIVE_D=" + outside + "/hop/../drive"}},
+      // The same with the drive's folder not made yet: the account could
+      // make it below its own folder once the run has looked.
+      {"a bulletin on a missing drive whose text climbs from root's link into a folder of the account's",
+       line8("D:\\KUDO.BUL"),
+       [&] {
+         Own(mine, u, ug, 0755);
+         fs::create_directories(mine + "/sub");
+         Own(mine + "/sub", 0, 0, 0755);
+         fs::create_directory_symlink(mine + "/sub", outside + "/hop");
+       },
+       asRoot, mine + " belongs to " + kTestUser, kTestUser, {"KUDO_DRIVE_D=" + outside + "/hop/../new"}},
       // (The run reads the field upper-cased, and matches it ignoring case.)
       {"a data folder above the home, in a folder of the account's",
        [&](Board& b) { b.dataPathField = "..\\outside\\mine"; }, [&] { Own(mine, u, ug, 0755); }, asRoot,
