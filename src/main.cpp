@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -9,7 +6,6 @@
 #include <vector>
 
 #include "kernel/error_report.h"
-#include "platform/fd_writer.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/os_error.h"
 #include "platform/files/posix_file_system.h"
@@ -19,7 +15,7 @@
 #include "platform/process/system_clock.h"
 #include "platform/screen/control_bytes.h"
 #include "platform/screen/screen_model.h"
-#include "platform/unique_fd.h"
+#include "platform/standard_streams.h"
 #include "run/command_line.h"
 #include "run/drive_letters.h"
 #include "run/dry_run.h"
@@ -70,11 +66,9 @@ int main(int argc, char** argv) {
   options.rescore = line.rescore;
   options.catchUp = line.catchUp;
 
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
   const char* noColor = std::getenv("NO_COLOR");
   const bool colours = noColor == nullptr || *noColor == '\0';
-  auto console = terminal ? kudo::MakeTerminalConsole(STDOUT_FILENO, colours)
-                          : kudo::MakePlainConsole(STDOUT_FILENO);
+  auto console = kudo::MakeStandardConsole(colours);
   auto clock = kudo::MakeSystemClock();
   auto files = kudo::MakePosixFileSystem(home, drives);
   auto errors = kudo::NamingTheAccount(kudo::MakeStandardErrorOutput(), rights.asWhom);
@@ -82,8 +76,8 @@ int main(int argc, char** argv) {
   if (options.dryRun) {
     const kudo::DryRunSetup setup{home.path, line.dryRunFolder};
     return kudo::DryRun(env, options, setup,
-                        {[](std::string_view t) { kudo::WriteAll(STDOUT_FILENO, t); },
-                         [](std::string_view t) { kudo::WriteAll(STDERR_FILENO, t); }});
+                        {[](std::string_view t) { kudo::WriteStandardOutput(t); },
+                         [](std::string_view t) { kudo::WriteStandardError(t); }});
   }
   return kudo::Run(env, options);
 }
