@@ -32,7 +32,6 @@ int ErrorNumberFromOs(int osError, OsErrorPlace place) {
       return kFileAlreadyOpen;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
       return kDiskFull;
     case ERROR_TOO_MANY_OPEN_FILES:
       return kTooManyFiles;

@@ -47,17 +47,21 @@ class MovingReplacement final : public ScratchReplacement<WindowsFile> {
   ~MovingReplacement() override { Close(); }
 
  private:
+  // An existing file is replaced with ReplaceFileW, which keeps its
+  // attributes and security and takes a file that others hold open with
+  // FILE_SHARE_DELETE; a new one is moved into place, written through.
   FileStatus RenameOverTheFile() override {
-    if (!MoveFileExW(WideText(scratchPath_).c_str(), WideText(targetPath_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const std::wstring scratch = WideText(scratchPath_);
+    const std::wstring target = WideText(targetPath_);
+    if (oldAttributes_ != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(target.c_str(), scratch.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr)) {
+      return kNoError;
+    }
+    if (!MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       const int error = LastError();
       return WindowsFailure(ErrorNumberFromOs(error), "rename", name_, targetPath_, static_cast<DWORD>(error),
                             "moving " + scratchPath_ + " over it");
-    }
-    // The new file keeps the old one's hidden, system and archive marks.
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-    if (oldAttributes_ != INVALID_FILE_ATTRIBUTES && (oldAttributes_ & kKept) != 0) {
-      SetFileAttributesW(WideText(targetPath_).c_str(), oldAttributes_ & kKept);
     }
     return kNoError;
   }
@@ -246,7 +250,7 @@ class WindowsFileSystem final : public FileSystem {
     std::string slashed;
     const int rc = ResolveDosPath(
         name, base_, [](const std::string& folder, std::vector<std::string>* names) { return ListFolder(folder, names); },
-        [](const std::string& path) { return EntryExists(path); }, &slashed);
+        [](const std::string& path) { return HostEntryExists(path); }, &slashed);
     if (rc != kNoError) return rc;
     *hostPath = std::move(slashed);
     return kNoError;

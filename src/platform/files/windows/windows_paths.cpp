@@ -59,7 +59,7 @@ int ListFolder(const std::string& folder, std::vector<std::string>* names) {
   return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
-bool EntryExists(const std::string& path) {
+bool HostEntryExists(const std::string& path) {
   return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 

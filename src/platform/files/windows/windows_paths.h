@@ -29,6 +29,6 @@ std::string CurrentFolder();
 int ListFolder(const std::string& folder, std::vector<std::string>* names);
 
 // True when `path` names an existing entry of any kind.
-bool EntryExists(const std::string& path);
+bool HostEntryExists(const std::string& path);
 
 }  // namespace kudo

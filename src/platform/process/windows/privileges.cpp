@@ -15,6 +15,10 @@ std::string WhoElseMayChange(const struct stat&, int, const Account&) { return {
 
 bool MaySearch(const struct stat&, int, const Account&) { return true; }
 
+bool RunningAsRoot() { return false; }
+
+std::optional<uid_t> OwnerOf(int) { return std::nullopt; }
+
 std::string NameOfUid(uid_t uid) { return "uid " + std::to_string(uid); }
 
 namespace {
