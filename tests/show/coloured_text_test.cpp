@@ -36,10 +36,10 @@ TEST(ColouredText, ReadsTheCodesLineEndsAndGlyphsAsACallersScreenDoes) {
   const std::vector<Case> cases = {
       {"ordinary colour first", "plain", {"7:plain"}},
       {"every hex digit and U", "\x03" "0a\x03" "9b\x03" "Ac\x03" "fd\x03" "Ue\x03" "uf",
-       {"0:a|9:b|10:c|15:d|14:e|14:f"}},
+       {"0:a|9:b|10:c|15:d|14:ef"}},
       {"colour carries across lines", "\x03" "2one\r\ntwo\n", {"2:one", "2:two"}},
       {"CR LF and LF end lines; an empty line stays", "a\r\n\r\nb", {"7:a", "", "7:b"}},
-      {"a code of no colour shows nothing", "\x03" "5x\x03" "Gy", {"5:x|5:y"}},
+      {"a code of no colour shows nothing", "\x03" "5x\x03" "Gy", {"5:xy"}},
       {"a code byte at the very end", "x\x03", {"7:x"}},
       {"a code before a line end keeps the line", "x\x03\r\ny", {"7:x", "7:y"}},
       {"code page 437 glyphs", "\xC4\xB3\xE1", {"7:─│ß"}},
