@@ -77,7 +77,7 @@ std::optional<std::string> FindClockedKudo(ClockedKudo* tools);
 // build folder.
 ClockedKudo CopiedInto(const ClockedKudo& tools, const std::string& folder);
 
-// The ordinary account that .ci/run creates for the tests that must not run
+// The ordinary account that tools/create-test-accounts creates for the tests that must not run
 // as root; the permission cases re-run under it when the tests run as root.
 inline constexpr const char* kTestUser = "kudotest";
 
