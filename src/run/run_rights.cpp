@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "config/contest_settings.h"
@@ -66,6 +67,19 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
   struct stat st;
   if (home < 0 || fstat(home, &st) != 0) {
     return Refuse(std::move(rights), "root", "cannot look at the board's folder " + homePath, "");
+  }
+
+  if (const char* named = std::getenv("PWD")) {
+    if (const auto fault = TrustedPaths::CheckWayHome(home, named)) {
+      const std::string account = fault->owner != 0 ? NameOfUid(fault->owner) : "";
+      rights.refusal = PermissionError() + "refused to run as root: the board's folder was named " + named +
+                       " (PWD), through " + fault->path + ", which " + fault->reason +
+                       ", and that path no longer leads to the folder the run is in, " + homePath +
+                       ", so another account could have chosen the board; cd to the board by a path only "
+                       "root controls, or" +
+                       Instead(account).substr(1);
+      return rights;
+    }
   }
 
   if (st.st_uid != 0) {

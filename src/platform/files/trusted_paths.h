@@ -63,6 +63,18 @@ class TrustedPaths {
   // A folder the run writes in, named as a folder ("DATA\").
   std::optional<Untrusted> CheckWrittenFolder(std::string_view name);
 
+  // The way a run started as root came to its home: `named` is the path
+  // its parent named the current directory by ($PWD, as a shell's cd sets
+  // it; empty or relative: unknown, and nothing is found). When that path,
+  // walked now by root's link rule, still leads to the held home `home`,
+  // the home is the folder it names, and nothing is found. Otherwise the
+  // first folder or link on it that an account other than root may change
+  // is the fault: that account could have led the run to a folder of its
+  // choosing (one of root's, or another account's board) and put its own
+  // back since. A path that is root's alone all the way, only stale, is no
+  // fault.
+  static std::optional<Untrusted> CheckWayHome(int home, const std::string& named);
+
  private:
   class Judge;
   enum class Kind { kNamingFile, kWrittenFile, kWrittenFolder };
