@@ -237,6 +237,49 @@ TEST_F(RootRunTest, TheSysopsOwnLinkAtTheBulletinStillLeadsToItsTarget) {
   }
 }
 
+// A board whose message file or user file is missing runs as with an
+// empty one, and the file is not made: in a run as root on root's board,
+// one started as root on the account's board, and the account's own run.
+TEST_F(RootRunTest, AMissingMessageFileOrUserFileIsReadAsEmptyAndNotCreated) {
+  const std::string setpriv = FindProgram("setpriv");
+  const std::string copied = outside + "/kudo";  // within the test user's reach
+  fs::copy_file(kudo, copied);
+  ASSERT_EQ(chmod(copied.c_str(), 0755), 0);
+  struct Case {
+    const char* description;
+    bool usersBoard;
+    bool asTheUser;  // started by the account itself, else by root
+  };
+  const Case cases[] = {
+      {"root's run on root's board", false, false},
+      {"root's run on the account's board", true, false},
+      {"the account's own run", true, true},
+  };
+  for (const Case& c : cases) {
+    for (const char* file : {"MSGS/GENERAL.DAT", "DATA/USERFILE.DAT"}) {
+      SCOPED_TRACE(std::string(c.description) + ", " + file);
+      if (c.asTheUser && setpriv.empty()) GTEST_SKIP() << "no setpriv";
+      Board board = MakeBoard();
+      if (file == std::string("DATA/USERFILE.DAT")) board.kudoDat.reset();  // no users to carry
+      fs::remove_all(home);
+      Write(board);
+      fs::create_directories(home + "/MSGS");
+      fs::remove(home + "/" + file);
+      if (c.usersBoard) GiveTreeToUser(home);
+      std::vector<std::string> command = {copied};
+      if (c.asTheUser) {
+        command.insert(command.begin(), {setpriv, "--reuid=" + std::to_string(user->pw_uid),
+                                         "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "--"});
+      }
+      const ProgramResult run = RunProgram(command, home, {"TZ=UTC"});
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(home + "/" + file))) << "made by the run";
+      EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
+    }
+  }
+}
+
 // Boards that another account can change, run from root's crontab: each
 // is refused before anything is created, written or emptied, with one line
 // on standard error that names the file at fault and the reason.
