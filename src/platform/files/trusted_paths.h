@@ -50,17 +50,17 @@ class TrustedPaths {
   std::optional<Untrusted> CheckHome();
 
   // A file whose content names paths: the folders on the way and the file
-  // itself (a missing one is made by root in a folder only root may
-  // change). Where the checked file is a regular one, *file receives it
+  // itself (a missing one reads as empty and is never made). Where the checked file is a regular one, *file receives it
   // open for reading (the very file that was checked).
   std::optional<Untrusted> CheckNamingFile(std::string_view name, std::unique_ptr<File>* file);
 
-  // A file the run writes (creates, replaces, empties, removes): the
-  // folders on the way, and the folder that finally holds it, where no one
-  // else may add or remove an entry.
+  // A file the run writes (creates, replaces, empties, removes), or reads
+  // from a folder it must trust (a message file): the folders on the way,
+  // and the folder that finally holds it, where no one else may add or
+  // remove an entry.
   std::optional<Untrusted> CheckWrittenFile(std::string_view name);
 
-  // A folder the run writes in, named as a folder ("DATA\").
+  // A folder the run writes or reads in, named as a folder ("DATA\").
   std::optional<Untrusted> CheckWrittenFolder(std::string_view name);
 
   // The way a run started as root came to its home: `named` is the path

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -278,6 +279,24 @@ TEST_F(RootRunTest, AMissingMessageFileOrUserFileIsReadAsEmptyAndNotCreated) {
       EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
     }
   }
+}
+
+// A message folder that leads to "/" (a damaged SYSPATHS.CFG, a field of
+// blanks): the database's missing message file is not made there.
+TEST_F(RootRunTest, AMessageFolderThatLeadsToTheRootFolderGetsNoFileMadeThere) {
+  Board board = MakeBoard();
+  board.messagePathField = "";  // "\": the root of the current drive, "/"
+  char name[9];
+  std::snprintf(name, sizeof name, "KT%06X", static_cast<unsigned>(getpid()) & 0xFFFFFFu);
+  board.databases = {DatabaseSpec{name, "Nowhere", 'A'}};
+  Write(board);
+  const std::string strayFile = std::string("/") + name + ".DAT";
+  ASSERT_FALSE(fs::exists(strayFile));
+  const ProgramResult run = RunKudo();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("No Msgs"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(strayFile))) << strayFile << " was made";
+  fs::remove(strayFile);
 }
 
 // Boards that another account can change, run from root's crontab: each
