@@ -146,7 +146,8 @@ int SaveFileBelow(const HeldFolder& folder, const std::string& relative, std::st
     struct stat st;
     if (fstat(next.get(), &st) != 0) return fail(errno);
     if (const std::string wrong = NotTheRunnersAlone(st, next.get()); !wrong.empty()) {
-      return fail(EPERM, path + " " + wrong);
+      *why = path + " " + wrong + "; files are saved only in folders no other account may write";
+      return EPERM;
     }
     at = std::move(next);
   }
