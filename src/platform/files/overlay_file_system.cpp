@@ -7,8 +7,8 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/error_numbers.h"
-#include "platform/files/absent_file.h"
 #include "platform/files/host_path.h"
+#include "platform/files/memory_file.h"
 #include "platform/files/in_place_replacement.h"
 #include "platform/files/os_error.h"
 
@@ -349,7 +349,7 @@ FileStatus OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::un
     // A board file that is missing reads as empty, as on the host, where
     // nothing is created for it either.
     if (mode == OpenMode::kBinaryRead) {
-      *file = std::make_unique<AbsentFile>();
+      *file = std::make_unique<MemoryFile>(MemoryFile::Absent());
       return kNoError;
     }
     if (const FileStatus rc = RefuseUnlessFolderWritable(name, r.path, "create", false); rc != kNoError) return rc;

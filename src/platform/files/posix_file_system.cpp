@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/error_numbers.h"
-#include "platform/files/absent_file.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/folder_sync.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/host_path.h"
+#include "platform/files/memory_file.h"
 #include "platform/files/os_error.h"
 #include "platform/files/posix_file.h"
 #include "platform/files/posix_replacements.h"
@@ -104,7 +104,7 @@ class PosixFileSystem : public FileSystem {
     if (fd < 0) {
       const int error = errno;
       if (error == ENOENT && mode == OpenMode::kBinaryRead) {
-        *file = std::make_unique<AbsentFile>();
+        *file = std::make_unique<MemoryFile>(MemoryFile::Absent());
         return kNoError;
       }
       std::string reason;
