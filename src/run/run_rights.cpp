@@ -58,6 +58,26 @@ std::string ReadBlock(File& file, std::size_t size) {
   return block;
 }
 
+// A run started as root refuses a home reached by a path ($PWD, as a
+// cron line's cd sets it) through a folder or link another account may
+// change, when that path no longer leads to the home: that account could
+// have chosen the folder the cd landed in. Nothing is refused where the
+// way is sound, or unknown.
+std::optional<RunRights> RefusedWayHome(RunRights rights, int home) {
+  const char* named = std::getenv("PWD");
+  if (named == nullptr) return std::nullopt;
+  const auto fault = TrustedPaths::CheckWayHome(home, named);
+  if (!fault) return std::nullopt;
+  const std::string account = fault->owner != 0 ? NameOfUid(fault->owner) : "";
+  rights.refusal = PermissionError() + "refused to run as root: the board's folder was named " + named +
+                   " (PWD), through " + fault->path + ", which " + fault->reason +
+                   ", and that path no longer leads to the folder the run is in, " + rights.homePath +
+                   ", so another account could have chosen the board; cd to the board by a path only root "
+                   "controls, or" +
+                   Instead(account).substr(1);
+  return rights;
+}
+
 }  // namespace
 
 RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap& drives) {
@@ -67,19 +87,6 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
   struct stat st;
   if (home < 0 || fstat(home, &st) != 0) {
     return Refuse(std::move(rights), "root", "cannot look at the board's folder " + homePath, "");
-  }
-
-  if (const char* named = std::getenv("PWD")) {
-    if (const auto fault = TrustedPaths::CheckWayHome(home, named)) {
-      const std::string account = fault->owner != 0 ? NameOfUid(fault->owner) : "";
-      rights.refusal = PermissionError() + "refused to run as root: the board's folder was named " + named +
-                       " (PWD), through " + fault->path + ", which " + fault->reason +
-                       ", and that path no longer leads to the folder the run is in, " + homePath +
-                       ", so another account could have chosen the board; cd to the board by a path only "
-                       "root controls, or" +
-                       Instead(account).substr(1);
-      return rights;
-    }
   }
 
   if (st.st_uid != 0) {
@@ -96,6 +103,7 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
                     "the owner of the board's folder " + homePath + " has root's group (gid 0) among its groups",
                     owner->name);
     }
+    if (auto refused = RefusedWayHome(rights, home)) return *refused;
     TrustedPaths paths(home, homePath, drives, *owner);
     if (const auto fault = paths.CheckHome()) return RefuseUntrusted(std::move(rights), as, *fault, owner->name);
     for (std::string_view name : kNamingFiles) {
@@ -116,6 +124,7 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
     return RefuseUntrusted(std::move(rights), "root", fault, fault.owner != 0 ? NameOfUid(fault.owner) : "");
   };
   if (const auto fault = paths.CheckHome()) return refuse(*fault);
+  if (auto refused = RefusedWayHome(rights, home)) return *refused;
   SysPaths sysPaths = SysPathsOfBlock("");  // a missing SYSPATHS.CFG reads as empty, naming "\\"
   std::string databases, bulletin, failedRatio;
   bool settingsRead = false;
@@ -124,7 +133,9 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
     if (const auto fault = paths.CheckNamingFile(name, &file)) return refuse(*fault);
     if (!file) continue;  // missing or unreadable: the run stops there, or reads it as empty
     if (name == "SYSPATHS.CFG") sysPaths = SysPathsOfBlock(ReadBlock(*file, kSysPathsBlockSize));
-    if (name == "DATABASE.CFG") databases = ReadBlock(*file, static_cast<std::size_t>(kMaxDatabaseCount + 1) * kDatabaseRecordSize);
+    if (name == "DATABASE.CFG") {
+      databases = ReadBlock(*file, static_cast<std::size_t>(kMaxDatabaseCount + 1) * kDatabaseRecordSize);
+    }
     if (name == "KUDO.CFG") settingsRead = ReadOutputFileNames(*file, &bulletin, &failedRatio) == kNoError;
   }
   const std::string& dataPath = sysPaths.dataPath;
