@@ -324,7 +324,9 @@ class PosixFileSystem : public FileSystem {
                                const HeldFolder& folder, const std::string& entry, const struct stat& st) {
     if (walker_.user() != 0 || !S_ISREG(st.st_mode)) return kNoError;
     struct stat holder;
-    if (fstat(folder.get(), &holder) != 0) return PosixFailure(ErrorNumberFromOs(errno), operation, name, hostPath, errno);
+    if (fstat(folder.get(), &holder) != 0) {
+      return PosixFailure(ErrorNumberFromOs(errno), operation, name, hostPath, errno);
+    }
     const std::string why = WhoElseMayChange(holder, folder.get(), Account{0, 0, "root", {0}});
     if (why.empty()) return kNoError;
     std::string what;
