@@ -183,9 +183,9 @@ TEST_F(SaveFolderRunTest, AFolderAnotherAccountMayWriteIsRefusedStickyOrNot) {
 }
 
 // In a folder of root's alone, what an earlier dry run left is replaced by
-// new files, never written through: a second name of a root-only file
-// there keeps that file as it was. A folder below it that another account
-// owns is not used.
+// new files, never written through: a second name of a root-only file, or
+// a link to it, there keeps that file as it was. A folder below it that
+// another account owns is not used.
 TEST_F(SaveFolderRunTest, EveryFileIsSavedNewAndNoFolderOfAnothersIsUsed) {
   const std::string dir = top.File("preview");
   fs::create_directories(dir + "/DATA");
@@ -195,6 +195,8 @@ TEST_F(SaveFolderRunTest, EveryFileIsSavedNewAndNoFolderOfAnothersIsUsed) {
   ASSERT_EQ(chmod((rootOnly + "/secret").c_str(), 0600), 0);
   fs::create_hard_link(rootOnly + "/secret", dir + "/DATA/KUDO.DAT");
   fs::create_hard_link(rootOnly + "/secret", dir + "/KUDO.LOG");
+  fs::create_directories(dir + "/BULL");
+  fs::create_symlink(rootOnly + "/secret", dir + "/BULL/KUDO.BUL");
   ProgramResult run = DryRun(dir);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(ReadHostFile(rootOnly + "/secret"), precious);
@@ -204,6 +206,8 @@ TEST_F(SaveFolderRunTest, EveryFileIsSavedNewAndNoFolderOfAnothersIsUsed) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_NE(ReadHostFile(dir + "/KUDO.LOG").find("KUDO"), std::string::npos);
   EXPECT_NE(ReadHostFile(dir + "/DATA/KUDO.DAT"), precious);
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir + "/BULL/KUDO.BUL")));
+  EXPECT_NE(ReadHostFile(dir + "/BULL/KUDO.BUL").find("UserName"), std::string::npos);
 
   fs::remove_all(dir + "/BULL");
   fs::create_directories(dir + "/BULL");
