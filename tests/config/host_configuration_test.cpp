@@ -166,8 +166,9 @@ TEST(HostConfiguration, ShortMainAndSysPathsReadAsBlanksBeyondTheirEnd) {
   EXPECT_EQ(test::ReadHostFile(l.t.dir.File("MAIN.CFG")), "Tiny");
 }
 
-// A missing SYSPATHS.CFG is created empty and names the root of the
-// current drive for both folders: here the board folder, mapped as C:.
+// A missing SYSPATHS.CFG reads as empty, and is not made: it names the
+// root of the current drive for both folders, here the board folder,
+// mapped as C:.
 TEST(HostConfiguration, MissingSysPathsGivesTheRootPaths) {
   test::TempDir dir;
   Board board;

@@ -166,7 +166,7 @@ TEST_F(RootRunTest, LinksOfAnotherAccountNeverLeadRootElsewhere) {
       {"BULL/FAILED.TXT", false},
       {"BULL/KUDO.BUL", false},
       {"DATA/KUDO.DAT", false},
-      {"MSGS/GENERAL.DAT", false},  // a missing message file is created empty
+      {"MSGS/GENERAL.DAT", false},  // a missing message file is opened through it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
