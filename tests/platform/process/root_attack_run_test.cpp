@@ -425,6 +425,37 @@ TEST_F(RootAttackRunTest, AWayToTheHomeThroughTheAccountsFolderThatLeadsElsewher
   ExpectUntouched();
 }
 
+// The account's board and its link to root's board trade places in a loop
+// while root's runs start there, named by the same path: wherever a cd
+// lands, root's board stays as it was.
+TEST_F(RootAttackRunTest, AWayToTheHomeSwappedInALoopNeverLeadsRootIntoItsBoard) {
+  const std::optional<Account> owner = TestAccount();
+  ASSERT_TRUE(owner);
+  user = getpwnam(kTestUser);  // the lookups share one buffer
+  const std::string boards = top.File("bbshome");
+  const std::string named = boards + "/board";
+  const std::string rootBoard = top.File("rootboard");
+  fs::create_directories(boards);
+  Give(boards);
+  WriteBoardAt(named);
+  GiveTree(named);
+  WriteBoardAt(rootBoard);
+  ASSERT_EQ(chmod(rootBoard.c_str(), 0700), 0);
+  WriteHostFile(rootBoard + "/KUDO.LOG", kPrecious);
+  PlantLink(rootBoard, boards + "/planted");
+  const auto before = SnapshotTree(rootBoard);
+  {
+    EntrySwapper swapper(named, boards + "/planted", kSwapRounds, kSwapCap, &*owner);
+    for (int i = 0; i < kRuns; ++i) {
+      const ProgramResult run = RunKudo(named, {"PWD=" + named});
+      // 126: the cd itself found nothing there.
+      EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 126) << run.out << run.err;
+    }
+  }
+  EXPECT_TRUE(SnapshotTree(rootBoard) == before) << "a run changed root's board";
+  ExpectUntouched();
+}
+
 // The controls: the same cron line on the account's own board runs as the
 // account, a path of root's alone to root's board runs as root, and a
 // stale PWD that is root's all the way does not matter.
