@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,14 +130,16 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
   }
 }
 
-// Every option and exit status is listed in the usage text, the manual
-// page and the README.
+// Every option and exit status is listed in the usage text, the built
+// manual page and the README.
 TEST(CommandLine, EveryOptionIsDocumented) {
   const std::string kudo = KudoBinary();
   ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
   TempDir scratch;
   const std::string usage = RunProgram({kudo, "--help"}, scratch.path()).out;
-  const std::string manual = ReadHostFile(std::string(KUDO_SOURCE_DIR) + "/doc/kudo.1.in");
+  // The manual page as the build writes it (its exit statuses come from
+  // doc/messages.md), beside the kudo binary.
+  const std::string manual = ReadHostFile(std::filesystem::path(kudo).parent_path().string() + "/kudo.1");
   const std::string readme = ReadHostFile(std::string(KUDO_SOURCE_DIR) + "/README.md");
   struct Doc {
     const char* name;

@@ -1,5 +1,5 @@
 // The built kudo binary run through a whole contest, one run a day with its
-// clock set by faketime, in a board written by the fixture writer. After
+// clock set by the fixed-clock library, in a board written by the fixture writer. After
 // every run the bulletin, the failed ratio info file, KUDO.DAT (as a text
 // dump), the run log (time stamps masked) and the console output are
 // compared with the files under tests/e2e/expected/<day>/. A file that is

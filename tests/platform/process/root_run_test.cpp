@@ -82,7 +82,7 @@ class RootRunTest : public BoardRunTest {
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root: only root can give files to the test user";
     user = getpwnam(kTestUser);
-    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (.ci/run creates it)";
+    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (sudo tools/create-test-accounts creates it)";
     BoardRunTest::SetUp();
     if (IsSkipped()) return;
     victim = outside + "/victim";
@@ -310,7 +310,7 @@ class RootRefusalTest : public RootRunTest {
     const passwd* other = getpwnam(kSecondTestUser);
     const group* both = getgrnam(kSharedGroup);
     if (other == nullptr || both == nullptr) {
-      GTEST_SKIP() << "no user " << kSecondTestUser << " or group " << kSharedGroup << " (.ci/run creates them)";
+      GTEST_SKIP() << "no user " << kSecondTestUser << " or group " << kSharedGroup << " (sudo tools/create-test-accounts creates them)";
     }
     second = *other;
     sharedGroup = both->gr_gid;
