@@ -165,6 +165,6 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 std::string UsageText() { return kUsage; }
 
-std::string VersionText() { return "kudo " + Cp437ToUtf8(kVersion) + "\n"; }
+std::string VersionText() { return "kudo " + Cp437ToUtf8(kVersion) + "\n" + std::string(kLicenceLines); }
 
 }  // namespace kudo
