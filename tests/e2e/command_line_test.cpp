@@ -49,7 +49,8 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   }
   const ProgramResult version = RunProgram({kudo, "--version"}, board.path());
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kudo 1.09\xC3\x9F\n");
+  EXPECT_EQ(version.out.rfind("kudo 1.09\xC3\x9F\nCopyright (c) 2026 the kudo authors\nMIT License", 0), 0u)
+      << version.out;
   EXPECT_TRUE(SnapshotTree(board.path()) == before);
 }
 
