@@ -145,7 +145,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
         line.action = CommandLine::Action::kVersion;
         return line;
       case 'n':
-        if (optarg != nullptr && *optarg == '\0') return unknown(taken);
+        if (optarg != nullptr && *optarg == '\0') {
+          line.action = CommandLine::Action::kNoDryRunFolder;
+          return line;
+        }
         line.dryRun = true;
         if (optarg != nullptr) line.dryRunFolder = optarg;
         break;
@@ -164,6 +167,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string UsageText() { return kUsage; }
+
+std::string NoDryRunFolderText() {
+  return "kudo: --dry-run= names no folder: give --dry-run=DIR, or --dry-run to save nothing\n"
+         "Try 'kudo --help'.\n";
+}
 
 std::string VersionText() { return "kudo " + Cp437ToUtf8(kVersion) + "\n" + std::string(kLicenceLines); }
 
