@@ -40,7 +40,7 @@ constexpr const char* kUsage =
     "                     each as its own morning's run would have\n"
     "  -h, --help, /?     show this text and exit (so do /h and /help, in\n"
     "                     any case)\n"
-    "      --version      show the version and exit\n"
+    "      --version      show the version and the licence, and exit\n"
     "      --             end the options: what follows is ignored\n"
     "\n"
     "Environment: KUDO_DRIVE_C (and _A to _Z) names the folder that stands\n"
@@ -62,10 +62,11 @@ constexpr const char* kUsage =
     "     already scored; also after --help and --version\n"
     "  1  an error was reported (its cause is also written to standard\n"
     "     error and to the end of KUDO.LOG), another run held the board,\n"
-    "     yesterday lies before the day last scored, or --rescore found no\n"
-    "     totals kept from before the day\n"
-    "  2  an unknown option, or a --dry-run=DIR folder inside the board;\n"
-    "     nothing was written\n";
+    "     yesterday lies before the day last scored, --rescore found no\n"
+    "     totals kept from before the day, or a contest date in KUDO.CFG\n"
+    "     is no day (or the first comes after the last)\n"
+    "  2  an unknown option, --dry-run= without a folder, or a --dry-run=DIR\n"
+    "     folder inside the board; nothing was written\n";
 
 // The long options, each returning the short letter it stands for, or a
 // code above the letters for those without one.
