@@ -104,8 +104,8 @@ float SingleOf(RunState& state, const std::string& line, int lineNumber) {
 void CheckContestDate(RunState& state, const std::string& line, int lineNumber, std::string_view day) {
   const HostDateCheck check = CheckHostDate(WithoutTrailingBlanks(line));
   if (check.valid) return;
-  RefuseSettings(state, "line " + std::to_string(lineNumber) + " of KUDO.CFG holds \"" + line + "\", but the contest's " +
-                            std::string(day) + " day is needed there, as MM-DD-YYYY" +
+  RefuseSettings(state, "line " + std::to_string(lineNumber) + " of KUDO.CFG holds \"" + line +
+                            "\", but the contest's " + std::string(day) + " day is needed there, as MM-DD-YYYY" +
                             (check.why.empty() ? "" : " (" + check.why + ")") + "; nothing was changed");
 }
 

@@ -128,7 +128,10 @@ TEST(SettingsMistakes, ANumberLineIsWarnedOfAndTheRunIsTheSame) {
     std::string warning;               // empty: none
   };
   const Case cases[] = {
-      {"a word for a number", {{1, "ten"}}, {{1, "0"}}, "line 1 of KUDO.CFG holds \"ten\", not a number; 0 is taken"},
+      {"a word for a number",
+       {{1, "ten"}},
+       {{1, "0"}},
+       "line 1 of KUDO.CFG holds \"ten\", not a number; 0 is taken"},
       {"a number with text after it",
        {{1, "10 points"}},
        {{1, "10"}},
