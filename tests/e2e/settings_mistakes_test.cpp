@@ -85,7 +85,7 @@ TEST(SettingsMistakes, AContestDateThatIsNoDateChangesNothing) {
 
       std::vector<std::string> argv = tools.KudoAt(kClock);
       if (dryRun) argv.push_back("--dry-run");
-      const ProgramResult r = RunProgram(argv, board);
+      const ProgramResult r = RunProgram(argv, board, PreloadedClockEnvironment());
       EXPECT_EQ(r.status, 1) << r.out << r.err;
       EXPECT_EQ(r.err, "kudo: " + c.says + "\n");
       // The console line is the same, whole, on a line of its own.
@@ -153,9 +153,9 @@ TEST(SettingsMistakes, ANumberLineIsWarnedOfAndTheRunIsTheSame) {
       std::vector<std::string> argv = tools.KudoAt(kClock);
       argv.push_back("--dry-run");
       return argv;
-    }(), board);
-    const ProgramResult r = RunProgram(tools.KudoAt(kClock), board);
-    const ProgramResult expected = RunProgram(tools.KudoAt(kClock), twin);
+    }(), board, PreloadedClockEnvironment());
+    const ProgramResult r = RunProgram(tools.KudoAt(kClock), board, PreloadedClockEnvironment());
+    const ProgramResult expected = RunProgram(tools.KudoAt(kClock), twin, PreloadedClockEnvironment());
     ASSERT_EQ(expected.status, 0) << expected.out << expected.err;
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
