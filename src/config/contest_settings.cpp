@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calendar/date_strings.h"
 #include "calendar/host_date_form.h"
@@ -45,8 +47,10 @@ std::string Taken(const std::string& numberText) {
 // A number line is taken as it always was, up to the first character that
 // cannot continue the number, 0 where it holds none; but a line that holds
 // no number, or more than its number, may not say what the sysop meant, so
-// the run says which value it took, in the log and on standard error.
-void WarnOfNumberLine(RunState& state, const std::string& line, int lineNumber, const std::string& taken) {
+// the run says which value it took, in the log and on standard error, and
+// keeps the text in `warnings` for the console.
+void WarnOfNumberLine(RunState& state, const std::string& line, int lineNumber, const std::string& taken,
+                      std::vector<std::string>* warnings) {
   std::size_t end = 0;
   LeadingNumber(line, &end);
   std::string text = "line " + std::to_string(lineNumber) + " of KUDO.CFG holds ";
@@ -64,6 +68,19 @@ void WarnOfNumberLine(RunState& state, const std::string& line, int lineNumber, 
   text += "; " + Taken(taken) + " is taken";
   WriteLog(state, " - Warning: " + text);
   if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: warning: " + BoardTextForSysop(text));
+  warnings->push_back(std::move(text));
+}
+
+// The warnings on the console too, once the status window is set (a line
+// printed above it would be overwritten), for a sysop at a terminal, where
+// standard error's lines are not shown.
+void ShowWarnings(Console& console, const std::vector<std::string>& warnings) {
+  for (const std::string& text : warnings) {
+    console.SetColour(14);
+    console.PrintText("Warning: " + text);
+    console.EndLine();
+    console.SetColour(7);
+  }
 }
 
 std::int32_t WholeNumberOf(RunState& state, const std::string& line, int lineNumber) {
@@ -137,7 +154,7 @@ void ReadSettingsLine(RunState& state, TextReader& reader, std::string* line, in
 }
 
 // Lines 1 to 11, each echoed to the run log as soon as it is read.
-void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead) {
+void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead, std::vector<std::string>* warnings) {
   ContestSettings& s = state.settings;
   std::string line;
   auto next = [&]() -> const std::string& {
@@ -147,7 +164,7 @@ void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead) {
 
   s.awardPer80Chars = WholeNumberOf(state, next(), 1);
   WriteLog(state, " - Award per 80 Chars     =" + NumberText(s.awardPer80Chars));
-  WarnOfNumberLine(state, line, 1, NumberText(s.awardPer80Chars));
+  WarnOfNumberLine(state, line, 1, NumberText(s.awardPer80Chars), warnings);
 
   s.alpInLines = FirstLetter(next()) == 'L' ? -1 : 0;
   s.alpUnit = s.alpInLines != 0 ? " Lines" : " Bytes";
@@ -156,15 +173,15 @@ void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead) {
 
   s.minAvgLengthPerPost = SingleOf(state, next(), 3);
   WriteLog(state, " - Min Avg Length / Post  =" + NumberText(s.minAvgLengthPerPost) + s.alpUnit);
-  WarnOfNumberLine(state, line, 3, NumberText(s.minAvgLengthPerPost));
+  WarnOfNumberLine(state, line, 3, NumberText(s.minAvgLengthPerPost), warnings);
 
   s.minLengthOfPosts = SingleOf(state, next(), 4);
   WriteLog(state, " - Min Length of Posts    =" + NumberText(s.minLengthOfPosts) + s.alpUnit);
-  WarnOfNumberLine(state, line, 4, NumberText(s.minLengthOfPosts));
+  WarnOfNumberLine(state, line, 4, NumberText(s.minLengthOfPosts), warnings);
 
   s.maxPointsPerPost = WholeNumberOf(state, next(), 5);
   WriteLog(state, " - Max. Points per Post   =" + NumberText(s.maxPointsPerPost));
-  WarnOfNumberLine(state, line, 5, NumberText(s.maxPointsPerPost));
+  WarnOfNumberLine(state, line, 5, NumberText(s.maxPointsPerPost), warnings);
 
   s.contestStartingDate = next();
   WriteLog(state, " - Contest Starting Date  = " + s.contestStartingDate);
@@ -230,15 +247,17 @@ void LoadContestSettings(RunState& state) {
   WriteLog(state, "Accessing KUDO.CFG");
   File& file = OpenChannelOne(state, "KUDO.CFG", OpenMode::kTextRead);
   s.yesterdaysDate = YesterdayOf(state.env.clock.Today());
+  std::vector<std::string> warnings;
   {
     TextReader reader(file);
     int linesRead = 0;
-    ReadFixedLines(state, reader, &linesRead);
+    ReadFixedLines(state, reader, &linesRead, &warnings);
     ReadExclusionLines(state, reader, &linesRead);
   }
   CloseChannelOne(state);
 
   state.env.console.SetStatusWindow();
+  ShowWarnings(state.env.console, warnings);
   WriteLog(state, "2");
 
   // A day already scored ends the run here, before anything is changed;

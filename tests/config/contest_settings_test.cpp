@@ -233,8 +233,9 @@ TEST(ContestSettings, AContestDateThatIsNoDateStopsTheRun) {
 }
 
 // A number line that holds no number, or text after its number, is taken
-// as before, with a warning in the log (after the line's echo) and on
-// standard error that names the line and the value taken.
+// as before, with a warning in the log (after the line's echo), on
+// standard error and on the console that names the line and the value
+// taken.
 TEST(ContestSettings, ANumberLineThatMayNotSayWhatWasMeantIsWarnedOf) {
   struct Case {
     int line;
@@ -269,11 +270,17 @@ TEST(ContestSettings, ANumberLineThatMayNotSayWhatWasMeantIsWarnedOf) {
     ASSERT_GT(log.size(), 6u);
     if (c.warning.empty()) {
       EXPECT_EQ(errors.lines, std::vector<std::string>{});
+      EXPECT_EQ(t.screen.RowTrimmed(7), "");
       EXPECT_EQ(log[static_cast<std::size_t>(c.line + 1)].find("Warning"), std::string::npos);
       continue;
     }
     EXPECT_EQ(errors.lines, std::vector<std::string>{"kudo: warning: " + c.warning});
     EXPECT_EQ(log[static_cast<std::size_t>(c.line + 1)], " - Warning: " + c.warning);
+    // And on the console, in the status window, where a sysop at a
+    // terminal sees it (standard error's line is not shown there); the
+    // 80-column screen wraps it.
+    EXPECT_EQ((t.screen.Row(7) + t.screen.Row(8)).rfind("Warning: " + c.warning, 0), 0u) << t.screen.Row(7);
+    EXPECT_EQ(t.screen.ColourAt(7, 1), 14);
   }
 }
 

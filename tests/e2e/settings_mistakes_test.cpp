@@ -173,6 +173,8 @@ TEST(SettingsMistakes, ANumberLineIsWarnedOfAndTheRunIsTheSame) {
     EXPECT_EQ(outputs.at("DATA/KUDO.DAY"), twins.at("DATA/KUDO.DAY"));
     const std::vector<std::string> log = LogTexts(ReadHostFile(board + "/KUDO.LOG"));
     EXPECT_EQ(std::count(log.begin(), log.end(), " - Warning: " + c.warning), 1) << "in the log";
+    EXPECT_NE(r.out.find("\nWarning: " + c.warning + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(dry.out.find("\nWarning: " + c.warning + "\n"), std::string::npos) << dry.out;
   }
 }
 
