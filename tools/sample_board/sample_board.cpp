@@ -1,4 +1,4 @@
-// kudo-sample-board FOLDER [MM-DD-YYYY]
+// kudo-sample-board [OPTION]... FOLDER [MM-DD-YYYY]
 //
 // Lays out a complete, realistic host BBS directory in FOLDER, dated around
 // the given day (default: today), for trying kudo out: a contest that began
