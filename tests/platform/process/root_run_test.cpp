@@ -115,6 +115,12 @@ TEST_F(RootRunTest, WorksWithTheRightsOfTheBoardsOwner) {
     EXPECT_EQ(st.st_gid, user->pw_gid) << name;
   }
   EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
+  // The console and the log say whose rights the run took.
+  const std::string line = "Started as root: running as " + std::string(kTestUser) + ", the board's owner";
+  EXPECT_NE(run.out.find("\n" + line + "\n"), std::string::npos) << run.out;
+  const std::vector<std::string> log = LogTexts(ReadHostFile(home + "/KUDO.LOG"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), line);
 }
 
 TEST_F(RootRunTest, ASettingNamingARootOwnedFileLeavesItUnchanged) {
@@ -590,6 +596,8 @@ TEST_F(RootRefusalTest, ABoardOnlyItsAccountCanChangeRuns) {
     struct stat st;
     ASSERT_EQ(lstat((home + "/DATA/KUDO.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, c.usersBoard ? user->pw_uid : 0u);
+    // Only a run that took an account's rights says so.
+    EXPECT_EQ(run.out.find("Started as root") != std::string::npos, c.usersBoard) << run.out;
   }
 }
 
