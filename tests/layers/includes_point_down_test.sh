@@ -3,9 +3,9 @@
 # doc/design.md draws: the platform's rooms use the platform's root (and the
 # file layer the process room), the kernel the platform, the stages the
 # kernel, the platform, each other and the part of the kernel still in
-# src/run/; only src/run/ and main.cpp use the top of the program. A
-# windows/ folder is its room's (the Windows side of the room's seams), and
-# the root's windows/ folder is part of the root.
+# src/run/; only src/run/, main.cpp and the viewer in src/show/ use the top
+# of the program. A windows/ folder is its room's (the Windows side of the
+# room's seams), and the root's windows/ folder is part of the root.
 # Usage: includes_point_down_test.sh SOURCE_DIR
 set -u
 src=$1/src
@@ -22,6 +22,7 @@ allowed() {  # folder of the including file, included path
     config | calendar | scoring | standings)
       [[ $to =~ ^(kernel|platform|config|calendar|scoring|standings)/ ]] ;;
     run) [[ $to =~ ^(run|kernel|platform|config|calendar|scoring|standings)/ ]] ;;
+    show) [[ $to =~ ^(show|run|kernel|platform|config|calendar|scoring|standings)/ ]] ;;
     *) return 1 ;;
   esac
 }

@@ -41,7 +41,7 @@ TEST(CommandLine, TakesTheArgumentsInOrderAsGetoptLongWould) {
       {{"--version", "--help"}, Action::kVersion},
       {{"--dry"}, Action::kUnknownOption, false, "", false, false, "--dry"},
       {{"--re"}, Action::kUnknownOption, false, "", false, false, "--re"},
-      {{"--dry-run="}, Action::kUnknownOption, false, "", false, false, "--dry-run="},
+      {{"--dry-run="}, Action::kNoDryRunFolder, false, "", false, false, ""},
       {{"--rescore=1"}, Action::kUnknownOption, false, "", false, false, "--rescore=1"},
       {{"--help=x"}, Action::kUnknownOption, false, "", false, false, "--help=x"},
       {{"---x"}, Action::kUnknownOption, false, "", false, false, "---x"},
