@@ -1,0 +1,359 @@
+// kudo.exe of the Windows builds, run under Wine, against the Linux build
+// on copies of the same board: the sample board, every day of the contest
+// board of contest_test.cpp, a board whose paths name drive C:, and a board
+// whose files another program holds open. Both builds run on today's date
+// (Wine's clock cannot be set): each board is laid out for today, and the
+// days before it are run first by the Linux build with its clock set. After
+// each pair of runs the two board folders must hold the same files with the
+// same bytes (KUDO.LOG with its time stamps masked), and the two programs
+// must have written the same standard output and standard error.
+//
+// The Windows builds are looked for in KUDO_WINDOWS64_BUILD and
+// KUDO_WINDOWS32_BUILD (build-windows64/ and build-windows32/ of the
+// sources). A test is skipped, with the reason, where wine or the build is
+// missing; with KUDO_WINDOWS_REQUIRED=1 in the environment (./run-tests,
+// after building them) it fails instead. The Wine prefix is $WINEPREFIX,
+// else KUDO_WINE_PREFIX, made once by the first test that needs it.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/contest_board.h"
+#include "e2e/text_difference.h"
+#include "support/board_fixture.h"
+#include "support/child_process.h"
+#include "support/test_env.h"
+#include "support/tree_snapshot.h"
+
+namespace kudo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WindowsRequired() {
+  const char* required = std::getenv("KUDO_WINDOWS_REQUIRED");
+  return required != nullptr && std::string(required) == "1";
+}
+
+// Skips the test with `reason`, or fails it where the Windows builds are
+// required.
+#define SKIP_OR_FAIL(reason)                          \
+  do {                                                \
+    if (WindowsRequired()) FAIL() << (reason);        \
+    GTEST_SKIP() << (reason);                         \
+  } while (false)
+
+// The programs of one Windows build, and how Wine runs them.
+struct WindowsTools {
+  std::string build;   // "windows64" or "windows32"
+  std::string folder;  // its build folder
+  std::string wine;
+  std::vector<std::string> environment;  // for every Wine run
+  std::string Program(const std::string& name) const { return folder + "/" + name + ".exe"; }
+};
+
+std::string BuildFolder(const std::string& build) {
+  return build == "windows64" ? KUDO_WINDOWS64_BUILD : KUDO_WINDOWS32_BUILD;
+}
+
+std::string WinePrefix() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  return prefix != nullptr && *prefix != '\0' ? prefix : KUDO_WINE_PREFIX;
+}
+
+// Makes the Wine prefix once, under a lock, as tests run in parallel.
+std::optional<std::string> MakePrefix(const WindowsTools& tools) {
+  const std::string prefix = WinePrefix();
+  fs::create_directories(fs::path(prefix).parent_path());
+  const int lock = open((prefix + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) return "cannot lock " + prefix + ".lock";
+  std::optional<std::string> failure;
+  if (!fs::exists(prefix + "/system.reg")) {
+    ProgramOptions options;
+    options.environment = tools.environment;
+    // No Mono or Gecko installer is offered while the prefix is made.
+    options.environment.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+    options.errorsWithOutput = true;
+    options.timeLimit = std::chrono::minutes(3);
+    const ProgramResult made = RunProgram({tools.wine, "wineboot", "--init"}, "/", options);
+    // The registry reaches the prefix when the Wine server ends.
+    const std::string server = FindProgram("wineserver");
+    if (made.status == 0 && !server.empty()) RunProgram({server, "--wait"}, "/", options);
+    if (made.status != 0 || !fs::exists(prefix + "/system.reg")) {
+      failure = "wineboot --init cannot make the prefix " + prefix + ": " + made.out;
+    }
+  }
+  close(lock);
+  return failure;
+}
+
+// What a test of `build` needs; the reason it cannot run when something is
+// missing.
+std::optional<std::string> FindWindowsTools(const std::string& build, WindowsTools* tools) {
+  tools->build = build;
+  tools->folder = BuildFolder(build);
+  tools->wine = FindProgram("wine");
+  if (tools->wine.empty()) return std::string("wine is not installed (Debian: apt-get install wine wine64)");
+  for (const char* program : {"kudo", "kudo-sample-board", "kudo-hold-open"}) {
+    if (!fs::exists(tools->Program(program))) {
+      return "no " + tools->Program(program) + " (cmake --workflow --preset " + build + ")";
+    }
+  }
+  tools->environment = {"WINEPREFIX=" + WinePrefix(), "WINEDEBUG=-all", "DISPLAY", "WAYLAND_DISPLAY", "NO_COLOR"};
+  if (auto failure = MakePrefix(*tools)) return failure;
+  // A 32-bit program needs Wine's 32-bit half (Debian: wine32 of i386).
+  const ProgramResult version = RunProgram({tools->wine, tools->Program("kudo"), "--version"}, "/",
+                                           ProgramOptions{tools->environment, false, std::chrono::minutes(1)});
+  if (version.status != 0 || version.out.rfind("kudo ", 0) != 0) {
+    return "wine cannot run " + tools->Program("kudo") +
+           (build == "windows32" ? " (Debian: dpkg --add-architecture i386; apt-get install wine32:i386): "
+                                 : ": ") +
+           version.out + version.err;
+  }
+  return std::nullopt;
+}
+
+// The Linux kudo with its clock set, for the days before today.
+std::optional<std::string> FindLinuxTools(ClockedKudo* tools) {
+  if (auto missing = FindClockedKudo(tools)) {
+    if (!tools->HasClock()) return missing;
+    return "the Linux kudo: " + *missing;
+  }
+  return std::nullopt;
+}
+
+// Today's local date, as both programs read the clock.
+std::chrono::sys_days Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::chrono::sys_days(std::chrono::year(local.tm_year + 1900) /
+                               static_cast<unsigned>(local.tm_mon + 1) / static_cast<unsigned>(local.tm_mday));
+}
+
+std::string HostDateOf(std::chrono::sys_days day) {
+  const std::chrono::year_month_day date(day);
+  return HostDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                  static_cast<int>(static_cast<unsigned>(date.day())));
+}
+
+// How many days `day` lies after the 1996 date.
+int DaysAfter(std::chrono::sys_days day, int year, unsigned month, unsigned dayOfMonth) {
+  return static_cast<int>((day - std::chrono::sys_days(std::chrono::year(year) / month / dayOfMonth)).count());
+}
+
+// "Z:\..." for a host path, as Wine's drive Z: (the root) names it.
+std::string OnDriveZ(const std::string& path) {
+  std::string windows = "Z:" + fs::absolute(path).string();
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
+// A run's outputs as they are compared.
+struct RunOutputs {
+  int status = -1;
+  std::string out, err;
+  std::map<std::string, std::string> files;  // below the board's root, KUDO.LOG masked
+};
+
+RunOutputs Collect(const ProgramResult& result, const std::string& root) {
+  RunOutputs outputs{result.status, result.out, result.err, FilesBelow(root)};
+  for (auto& [name, bytes] : outputs.files) {
+    if (fs::path(name).filename() == "KUDO.LOG") bytes = MaskTimeStamps(bytes);
+  }
+  return outputs;
+}
+
+// Every difference between the Linux run and the Windows run.
+void ExpectSame(const RunOutputs& linux, const RunOutputs& windows, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(windows.status, linux.status);
+  EXPECT_TRUE(windows.out == linux.out) << "standard output differs at " << FirstDifference(linux.out, windows.out);
+  EXPECT_TRUE(windows.err == linux.err) << "standard error differs at " << FirstDifference(linux.err, windows.err);
+  for (const auto& [name, bytes] : linux.files) {
+    const auto other = windows.files.find(name);
+    if (other == windows.files.end()) {
+      ADD_FAILURE() << "kudo.exe left no " << name;
+    } else {
+      EXPECT_TRUE(other->second == bytes) << name << " differs (" << other->second.size() << " bytes from kudo.exe, "
+                                          << bytes.size() << " from the Linux build) at "
+                                          << FirstDifference(bytes, other->second);
+    }
+  }
+  for (const auto& [name, bytes] : windows.files) {
+    EXPECT_TRUE(linux.files.count(name) == 1) << "kudo.exe left " << name << ", which the Linux build did not";
+  }
+}
+
+class WindowsBuild : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (auto missing = FindWindowsTools(GetParam(), &windows_)) SKIP_OR_FAIL(*missing);
+  }
+
+  ProgramResult RunLinux(const std::vector<std::string>& argv, const std::string& folder,
+                         std::vector<std::string> environment = {}) const {
+    environment.push_back("NO_COLOR");
+    return RunProgram(argv, folder, ProgramOptions{environment, false, std::chrono::minutes(1)});
+  }
+  // kudo.exe, or another program of the build, under Wine.
+  ProgramResult RunWindows(std::vector<std::string> argv, const std::string& folder,
+                           const std::vector<std::string>& environment = {}) const {
+    argv.insert(argv.begin(), windows_.wine);
+    std::vector<std::string> all = windows_.environment;
+    all.insert(all.end(), environment.begin(), environment.end());
+    return RunProgram(argv, folder, ProgramOptions{all, false, std::chrono::minutes(2)});
+  }
+
+  // Copies the board at `root` twice, runs the Linux kudo in one copy and
+  // `windowsArgv` (kudo.exe under Wine, by default) in the other, both in
+  // the board's home `home` below the root, and compares what they left.
+  // False when the date changed between the runs, which makes them
+  // incomparable.
+  bool RunBoth(const std::string& root, const std::string& home, const std::string& what,
+               const std::vector<std::string>& linuxEnvironment = {},
+               const std::vector<std::string>& windowsEnvironment = {},
+               std::vector<std::string> windowsArgv = {}) {
+    TempDir linuxCopy, windowsCopy;
+    fs::copy(root, linuxCopy.path(), fs::copy_options::recursive);
+    fs::copy(root, windowsCopy.path(), fs::copy_options::recursive);
+    if (windowsArgv.empty()) windowsArgv = {windows_.Program("kudo")};
+    const auto day = Today();
+    const ProgramResult linux =
+        RunLinux({KudoBinary()}, linuxCopy.path() + "/" + home, Substituted(linuxEnvironment, linuxCopy.path()));
+    const ProgramResult windows = RunWindows(windowsArgv, windowsCopy.path() + "/" + home,
+                                             Substituted(windowsEnvironment, windowsCopy.path()));
+    if (Today() != day) return false;
+    ExpectSame(Collect(linux, linuxCopy.path()), Collect(windows, windowsCopy.path()), what);
+    // The Linux run's board goes on as the next day's start.
+    fs::remove_all(root);
+    fs::copy(linuxCopy.path(), root, fs::copy_options::recursive);
+    return true;
+  }
+
+  // `environment` with "@ROOT@" as the copy's root: a host path, or with
+  // "@ZROOT@" as Wine's Z: names it.
+  static std::vector<std::string> Substituted(std::vector<std::string> environment, const std::string& copy) {
+    for (std::string& variable : environment) {
+      for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@ROOT@", copy},
+                                        std::pair<std::string, std::string>{"@ZROOT@", OnDriveZ(copy)}}) {
+        if (const auto at = variable.find(mark); at != std::string::npos) variable.replace(at, mark.size(), value);
+      }
+    }
+    return environment;
+  }
+
+  WindowsTools windows_;
+};
+
+#define RUN_BOTH(...)                                                        \
+  do {                                                                       \
+    if (!RunBoth(__VA_ARGS__)) GTEST_SKIP() << "the date changed between the runs"; \
+  } while (false)
+
+// kudo-sample-board.exe writes the board the Linux tool writes; both
+// programs score it the same, and a second run finds the day scored.
+TEST_P(WindowsBuild, RunsTheSampleBoardAsTheLinuxBuildDoes) {
+  TempDir scratch;
+  const std::string today = HostDateOf(Today());
+  const std::string linuxBoard = scratch.File("linux"), windowsBoard = scratch.File("windows");
+  const ProgramResult wrote = RunLinux({KUDO_SAMPLE_BOARD, linuxBoard, today}, scratch.path());
+  ASSERT_EQ(wrote.status, 0) << wrote.err;
+  const ProgramResult wroteThere = RunWindows({windows_.Program("kudo-sample-board"), "windows", today}, scratch.path());
+  ASSERT_EQ(wroteThere.status, 0) << wroteThere.out << wroteThere.err;
+  EXPECT_TRUE(FilesBelow(windowsBoard) == FilesBelow(linuxBoard))
+      << "kudo-sample-board.exe wrote another board than the Linux kudo-sample-board";
+
+  RUN_BOTH(linuxBoard, "", "the day's run");
+  RUN_BOTH(linuxBoard, "", "a second run on the same day");
+}
+
+// Every day of the contest board, each laid out so that its run is today's.
+TEST_P(WindowsBuild, RunsEveryDayOfTheContestAsTheLinuxBuildDoes) {
+  ClockedKudo linux;
+  if (auto missing = FindLinuxTools(&linux)) SKIP_OR_FAIL(*missing);
+  const char* labels[] = {"not started", "first day", "running", "final day", "ended"};
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE(labels[run]);
+    // The run of 1996-03-(run + 1) falls on today.
+    const int shift = DaysAfter(Today(), 1996, 3, static_cast<unsigned>(run + 1));
+    TempDir board;
+    WriteBoard(ContestBoard(shift), board.path());
+    fs::create_directory(board.File("Text"));
+    for (int before = 0; before < run; ++before) {
+      const std::chrono::year_month_day day(std::chrono::sys_days(std::chrono::year(1996) / 3 / (before + 1)) +
+                                            std::chrono::days(shift));
+      char clock[32];
+      std::snprintf(clock, sizeof clock, "%04d-%02u-%02u 08:00:00", static_cast<int>(day.year()),
+                    static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+      const ProgramResult earlier = RunProgram(linux.KudoAt(clock), board.path(), PreloadedClockEnvironment());
+      ASSERT_EQ(earlier.status, 0) << clock << "\n" << earlier.out << earlier.err;
+    }
+    RUN_BOTH(board.path(), "", "the run of today");
+  }
+}
+
+// A board whose SYSPATHS.CFG and KUDO.CFG name drive C:, in Wine's drive C:
+// itself (the prefix's drive_c) and elsewhere through KUDO_DRIVE_C.
+TEST_P(WindowsBuild, FindsDriveCAsTheMachinesDriveOrThroughKudoDriveC) {
+  const std::string folder = "K30-" + std::to_string(getpid()) + "-" + GetParam().substr(7);
+  const std::string dos = "C:\\" + folder + "\\BBS\\";
+  Board board = ContestBoard(DaysAfter(Today(), 1996, 3, 3));  // today is the running day
+  board.kudoCfg->at(7) = dos + "TEXT\\KUDOSTND.TXT";
+  board.kudoCfg->at(8) = dos + "FAILED.TXT";
+  board.rawFiles.push_back({"SYSPATHS.CFG", EncodeSysPathsCfg(dos + "DATA\\", dos + "MSGS\\")});
+
+  // The board as drive C: holds it: ROOT/<folder>/BBS.
+  TempDir pristine, root;
+  const std::string home = folder + "/BBS";
+  fs::create_directories(pristine.File(home + "/TEXT"));
+  WriteBoard(board, pristine.File(home));
+  fs::copy(pristine.path(), root.path(), fs::copy_options::recursive);
+  RUN_BOTH(root.path(), home, "KUDO_DRIVE_C naming the drive's folder", {"KUDO_DRIVE_C=@ROOT@"},
+           {"KUDO_DRIVE_C=@ZROOT@"});
+
+  // The same board in Wine's own drive C:, no variable set.
+  const std::string driveC = WinePrefix() + "/drive_c";
+  ASSERT_TRUE(fs::is_directory(driveC)) << driveC;
+  const std::string inDriveC = driveC + "/" + folder;
+  fs::remove_all(inDriveC);
+  fs::copy(pristine.File(folder), inDriveC, fs::copy_options::recursive);
+  const auto day = Today();
+  const ProgramResult linux = RunLinux({KudoBinary()}, pristine.File(home), {"KUDO_DRIVE_C=" + pristine.path()});
+  const ProgramResult windows = RunWindows({windows_.Program("kudo")}, inDriveC + "/BBS", {"KUDO_DRIVE_C"});
+  const RunOutputs fromWindows = Collect(windows, inDriveC);
+  fs::remove_all(inDriveC);
+  if (Today() != day) GTEST_SKIP() << "the date changed between the runs";
+  ExpectSame(Collect(linux, pristine.File(folder)), fromWindows, "in Wine's drive C:");
+}
+
+// The board holds a message file and the user file open for writing, with
+// the sharing modes its own programs use, while kudo.exe runs.
+TEST_P(WindowsBuild, CompletesWhileTheBoardHoldsItsFilesOpen) {
+  TempDir board;
+  WriteBoard(ContestBoard(DaysAfter(Today(), 1996, 3, 2)), board.path());  // today is the first day's run
+  fs::create_directory(board.File("Text"));
+  RUN_BOTH(board.path(), "", "with MSGS\\GENERAL.DAT and DATA\\USERFILE.DAT held open", {}, {},
+           {windows_.Program("kudo-hold-open"), "MSGS\\GENERAL.DAT", "DATA\\USERFILE.DAT", "--",
+            OnDriveZ(windows_.Program("kudo"))});
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, WindowsBuild, ::testing::Values("windows64", "windows32"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+}  // namespace kudo::test
