@@ -8,7 +8,7 @@
 #include "kernel/error_report.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/os_error.h"
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "platform/process/error_output.h"
 #include "platform/process/privileges.h"
 #include "platform/process/process_start.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   if (kudo::WalkFailure failure; kudo::OpenHomeFolder(&home, &failure) != 0) {
     const int number = kudo::ErrorNumberFromOs(failure.osError, kudo::OsErrorPlace::kFolder);
     std::fprintf(stderr, "kudo: %s: Error %d: %s: %s\n", kudo::HostTextForSysop(failure.reason).c_str(), number,
-                 std::string(kudo::StandardText(number)).c_str(), std::strerror(failure.osError));
+                 std::string(kudo::StandardText(number)).c_str(), kudo::OsErrorText(failure.osError).c_str());
     return 1;
   }
   const kudo::DriveMap drives = kudo::DriveMapFromEnvironment();
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   const bool colours = noColor == nullptr || *noColor == '\0';
   auto console = kudo::MakeStandardConsole(colours);
   auto clock = kudo::MakeSystemClock();
-  auto files = kudo::MakePosixFileSystem(home, drives);
+  auto files = kudo::MakeHostFileSystem(home, drives);
   auto errors = kudo::NamingTheAccount(kudo::MakeStandardErrorOutput(), rights.asWhom);
   kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {

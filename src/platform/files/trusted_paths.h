@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include "platform/process/account_ids.h"
 
 #include <memory>
 #include <optional>

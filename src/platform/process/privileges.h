@@ -1,7 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
+#include "platform/process/account_ids.h"
 
 #include <optional>
 #include <string>
