@@ -19,6 +19,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -181,6 +182,11 @@ RunOutputs Collect(const ProgramResult& result, const std::string& root) {
 // Every difference between the Linux run and the Windows run.
 void ExpectSame(const RunOutputs& linux, const RunOutputs& windows, const std::string& what) {
   SCOPED_TRACE(what);
+  // Every comparison is of a run that completed, and scored or found the day scored.
+  EXPECT_EQ(linux.status, 0) << linux.out << linux.err;
+  EXPECT_NE(linux.out.find("KUDO ver"), std::string::npos) << linux.out;
+  EXPECT_TRUE(std::any_of(linux.files.begin(), linux.files.end(),
+                          [](const auto& file) { return fs::path(file.first).filename() == "KUDO.LOG"; }));
   EXPECT_EQ(windows.status, linux.status);
   EXPECT_TRUE(windows.out == linux.out) << "standard output differs at " << FirstDifference(linux.out, windows.out);
   EXPECT_TRUE(windows.err == linux.err) << "standard error differs at " << FirstDifference(linux.err, windows.err);
