@@ -8,12 +8,15 @@
 // same bytes (KUDO.LOG with its time stamps masked), and the two programs
 // must have written the same standard output and standard error.
 //
-// The Windows builds are looked for in KUDO_WINDOWS64_BUILD and
-// KUDO_WINDOWS32_BUILD (build-windows64/ and build-windows32/ of the
-// sources). A test is skipped, with the reason, where wine or the build is
-// missing; with KUDO_WINDOWS_REQUIRED=1 in the environment (./run-tests,
-// after building them) it fails instead. The Wine prefix is $WINEPREFIX,
-// else KUDO_WINE_PREFIX, made once by the first test that needs it.
+// Each Windows build runs these from its own tests (the wine.* tests of
+// `cmake --workflow --preset windows64`, through same_as_linux.sh), with
+// the Linux build that its KUDO_LINUX_BUILD names; `build/kudo_tests_windows`
+// runs them all. The Windows builds are those in KUDO_WINDOWS64_BUILD and
+// KUDO_WINDOWS32_BUILD of the environment, else build-windows64/ and
+// build-windows32/ of the sources. A test is skipped, with the reason,
+// where wine or the build is missing; with KUDO_WINDOWS_REQUIRED=1 it fails
+// instead. The Wine prefix is $WINEPREFIX (the Windows build's own), else
+// KUDO_WINE_PREFIX, made once by the first test that needs it.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,7 +69,10 @@ struct WindowsTools {
 };
 
 std::string BuildFolder(const std::string& build) {
-  return build == "windows64" ? KUDO_WINDOWS64_BUILD : KUDO_WINDOWS32_BUILD;
+  const bool wide = build == "windows64";
+  const char* named = std::getenv(wide ? "KUDO_WINDOWS64_BUILD" : "KUDO_WINDOWS32_BUILD");
+  if (named != nullptr && *named != '\0') return named;
+  return wide ? KUDO_WINDOWS64_BUILD : KUDO_WINDOWS32_BUILD;
 }
 
 std::string WinePrefix() {
@@ -78,10 +84,11 @@ std::string WinePrefix() {
 std::optional<std::string> MakePrefix(const WindowsTools& tools) {
   const std::string prefix = WinePrefix();
   fs::create_directories(fs::path(prefix).parent_path());
+  // The lock and the mark of a prefix made are those of tools/windows/wine-run.
   const int lock = open((prefix + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0 || flock(lock, LOCK_EX) != 0) return "cannot lock " + prefix + ".lock";
   std::optional<std::string> failure;
-  if (!fs::exists(prefix + "/system.reg")) {
+  if (!fs::exists(prefix + "/.made")) {
     ProgramOptions options;
     options.environment = tools.environment;
     // No Mono or Gecko installer is offered while the prefix is made.
@@ -94,6 +101,8 @@ std::optional<std::string> MakePrefix(const WindowsTools& tools) {
     if (made.status == 0 && !server.empty()) RunProgram({server, "--wait"}, "/", options);
     if (made.status != 0 || !fs::exists(prefix + "/system.reg")) {
       failure = "wineboot --init cannot make the prefix " + prefix + ": " + made.out;
+    } else {
+      WriteHostFile(prefix + "/.made", "");
     }
   }
   close(lock);
@@ -358,7 +367,7 @@ TEST_P(WindowsBuild, CompletesWhileTheBoardHoldsItsFilesOpen) {
             OnDriveZ(windows_.Program("kudo"))});
 }
 
-INSTANTIATE_TEST_SUITE_P(Wine, WindowsBuild, ::testing::Values("windows64", "windows32"),
+INSTANTIATE_TEST_SUITE_P(SameAsLinux, WindowsBuild, ::testing::Values("windows64", "windows32"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
