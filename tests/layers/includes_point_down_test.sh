@@ -3,11 +3,13 @@
 # doc/design.md draws: the platform's rooms use the platform's root (and the
 # file layer the process room), the kernel the platform, the stages the
 # kernel, the platform, each other and the part of the kernel still in
-# src/run/; only src/run/ and main.cpp use the top of the program.
+# src/run/; only src/run/ and main.cpp use the top of the program. A room's
+# windows/ folder belongs to the room.
 # Usage: includes_point_down_test.sh SOURCE_DIR
 set -u
 src=$1/src
-platform_root='platform/[a-z0-9_]+\.h'
+# The root's headers, its Windows side's (platform/windows/) among them.
+platform_root='platform/(windows/)?[a-z0-9_]+\.h'
 
 allowed() {  # folder of the including file, included path
   local from=$1 to=$2
@@ -29,6 +31,9 @@ while IFS= read -r file; do
   relative=${file#"$src"/}
   [[ $relative == main.cpp ]] && continue
   from=$(dirname "$relative")
+  # A room's Windows side (platform/files/windows/, platform/windows/) is
+  # part of that room.
+  [[ $from == platform/windows || $from == platform/*/windows ]] && from=${from%/windows}
   while IFS= read -r to; do
     if ! allowed "$from" "$to" "$(basename "$file")"; then
       echo "FAIL: src/$relative includes $to, which is not below it" >&2
