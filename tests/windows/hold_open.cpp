@@ -1,9 +1,11 @@
 // Holds files open for reading and writing as a board's own programs do on
-// Windows (others may read and write them, not delete or rename them),
-// runs a program while they are held, and waits for it:
+// Windows, runs a program while they are held, and waits for it:
 //
-//   kudo-hold-open FILE... -- PROGRAM [ARGUMENT]...
+//   kudo-hold-open [--deny-write] FILE... -- PROGRAM [ARGUMENT]...
 //
+// Others may read and write the held files (a DOS program's "deny none"),
+// or with --deny-write only read them ("deny write"); never delete or
+// rename them.
 // The program gets this one's standard input, output and error; the held
 // files are not handed on to it. Exit status: the program's; 125 when a
 // file cannot be held or the program cannot be started.
@@ -37,10 +39,15 @@ std::string Quoted(const std::string& argument) {
 
 int main(int argc, char** argv) {
   int at = 1;
+  DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  if (at < argc && std::string(argv[at]) == "--deny-write") {
+    sharing = FILE_SHARE_READ;
+    ++at;
+  }
   std::vector<HANDLE> held;
   for (; at < argc && std::string(argv[at]) != "--"; ++at) {
-    const HANDLE file = CreateFileA(argv[at], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileA(argv[at], GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       std::fprintf(stderr, "kudo-hold-open: cannot hold %s open: error %lu\n", argv[at], GetLastError());
       return 125;
@@ -48,7 +55,7 @@ int main(int argc, char** argv) {
     held.push_back(file);
   }
   if (at + 1 >= argc) {
-    std::fprintf(stderr, "Usage: kudo-hold-open FILE... -- PROGRAM [ARGUMENT]...\n");
+    std::fprintf(stderr, "Usage: kudo-hold-open [--deny-write] FILE... -- PROGRAM [ARGUMENT]...\n");
     return 125;
   }
   std::string line;

@@ -357,14 +357,20 @@ TEST_P(WindowsBuild, FindsDriveCAsTheMachinesDriveOrThroughKudoDriveC) {
 }
 
 // The board holds a message file and the user file open for writing, with
-// the sharing modes its own programs use, while kudo.exe runs.
+// the sharing modes its own programs use (a DOS program's "deny none", and
+// "deny write"), while kudo.exe runs.
 TEST_P(WindowsBuild, CompletesWhileTheBoardHoldsItsFilesOpen) {
-  TempDir board;
-  WriteBoard(ContestBoard(DaysAfter(Today(), 1996, 3, 2)), board.path());  // today is the first day's run
-  fs::create_directory(board.File("Text"));
-  RUN_BOTH(board.path(), "", "with MSGS\\GENERAL.DAT and DATA\\USERFILE.DAT held open", {}, {},
-           {windows_.Program("kudo-hold-open"), "MSGS\\GENERAL.DAT", "DATA\\USERFILE.DAT", "--",
-            OnDriveZ(windows_.Program("kudo"))});
+  for (const std::string sharing : {"", "--deny-write"}) {
+    SCOPED_TRACE(sharing.empty() ? "others may read and write" : "others may only read");
+    TempDir board;
+    WriteBoard(ContestBoard(DaysAfter(Today(), 1996, 3, 2)), board.path());  // today is the first day's run
+    fs::create_directory(board.File("Text"));
+    std::vector<std::string> holding = {windows_.Program("kudo-hold-open")};
+    if (!sharing.empty()) holding.push_back(sharing);
+    for (const char* held : {"MSGS\\GENERAL.DAT", "DATA\\USERFILE.DAT", "--"}) holding.push_back(held);
+    holding.push_back(OnDriveZ(windows_.Program("kudo")));
+    RUN_BOTH(board.path(), "", "with MSGS\\GENERAL.DAT and DATA\\USERFILE.DAT held open", {}, {}, holding);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(SameAsLinux, WindowsBuild, ::testing::Values("windows64", "windows32"),
