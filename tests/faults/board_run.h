@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "platform/screen/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
@@ -23,7 +23,7 @@ namespace kudo::test {
 // a wrapper around it.
 struct BoardRun {
   explicit BoardRun(const Board& board, std::string today = "06-15-1996")
-      : files(MakePosixFileSystem(dir.path(), DriveMap{})) {
+      : files(MakeHostFileSystem(dir.path(), DriveMap{})) {
     WriteBoard(board, dir.path());
     clock.today = std::move(today);
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "run/dry_run.h"
 #include "run/failure_recording_file_system.h"
 #include "run/run_sequence.h"
@@ -78,7 +78,7 @@ TEST(BoardTextForSysop, ControlBytesOfPathsAndLinksReachStandardErrorAndThePrevi
     clock.today = "06-15-1996";
     ScreenModel screen;
     test::CapturedErrors errors;
-    auto files = MakePosixFileSystem(dir.path(), DriveMap{});
+    auto files = MakeHostFileSystem(dir.path(), DriveMap{});
     Env env{screen, clock, *files, &errors};
     std::string preview, dryErrors;
     const std::string saved = scratch.File("saved");

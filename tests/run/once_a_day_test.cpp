@@ -3,7 +3,6 @@
 // second run that day finds nothing to add. Whole runs on real files.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -45,9 +44,10 @@ std::map<std::string, std::string> Outputs(const test::BoardRun& run) {
 }
 
 std::int64_t ModifiedAt(const test::BoardRun& run, const std::string& name) {
-  struct stat st;
-  if (stat(run.dir.File(name).c_str(), &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(run.dir.File(name), ec);
+  if (ec) return -1;
+  return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
 }
 
 std::string DigestRecord(const std::string& day, const std::string& scores) {

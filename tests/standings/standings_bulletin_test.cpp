@@ -508,7 +508,9 @@ TEST(StandingsBulletin, OpeningFailsAtTheCallersSite) {
        kPermissionDenied},
   };
   for (const Case& c : cases) {
+#if !defined(_WIN32)
     if (c.error == kPermissionDenied && geteuid() == 0) continue;  // root writes anything
+#endif
     BulletinRun run;
     if (c.prepare) c.prepare(run.t.dir);
     run.state().settings.bulletinFile = c.name;
