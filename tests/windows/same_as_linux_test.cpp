@@ -166,11 +166,11 @@ int DaysAfter(std::chrono::sys_days day, int year, unsigned month, unsigned dayO
 
 // "Z:\..." for a host path, as Wine's drive Z: (the root) names it.
 std::string OnDriveZ(const std::string& path) {
-  std::string windows = "Z:" + fs::absolute(path).string();
-  for (char& c : windows) {
+  std::string windowsPath = "Z:" + fs::absolute(path).string();
+  for (char& c : windowsPath) {
     if (c == '/') c = '\\';
   }
-  return windows;
+  return windowsPath;
 }
 
 // A run's outputs as they are compared.
@@ -189,19 +189,21 @@ RunOutputs Collect(const ProgramResult& result, const std::string& root) {
 }
 
 // Every difference between the Linux run and the Windows run.
-void ExpectSame(const RunOutputs& linux, const RunOutputs& windows, const std::string& what) {
+void ExpectSame(const RunOutputs& linuxRun, const RunOutputs& windowsRun, const std::string& what) {
   SCOPED_TRACE(what);
   // Every comparison is of a run that completed, and scored or found the day scored.
-  EXPECT_EQ(linux.status, 0) << linux.out << linux.err;
-  EXPECT_NE(linux.out.find("KUDO ver"), std::string::npos) << linux.out;
-  EXPECT_TRUE(std::any_of(linux.files.begin(), linux.files.end(),
+  EXPECT_EQ(linuxRun.status, 0) << linuxRun.out << linuxRun.err;
+  EXPECT_NE(linuxRun.out.find("KUDO ver"), std::string::npos) << linuxRun.out;
+  EXPECT_TRUE(std::any_of(linuxRun.files.begin(), linuxRun.files.end(),
                           [](const auto& file) { return fs::path(file.first).filename() == "KUDO.LOG"; }));
-  EXPECT_EQ(windows.status, linux.status);
-  EXPECT_TRUE(windows.out == linux.out) << "standard output differs at " << FirstDifference(linux.out, windows.out);
-  EXPECT_TRUE(windows.err == linux.err) << "standard error differs at " << FirstDifference(linux.err, windows.err);
-  for (const auto& [name, bytes] : linux.files) {
-    const auto other = windows.files.find(name);
-    if (other == windows.files.end()) {
+  EXPECT_EQ(windowsRun.status, linuxRun.status);
+  EXPECT_TRUE(windowsRun.out == linuxRun.out)
+      << "standard output differs at " << FirstDifference(linuxRun.out, windowsRun.out);
+  EXPECT_TRUE(windowsRun.err == linuxRun.err)
+      << "standard error differs at " << FirstDifference(linuxRun.err, windowsRun.err);
+  for (const auto& [name, bytes] : linuxRun.files) {
+    const auto other = windowsRun.files.find(name);
+    if (other == windowsRun.files.end()) {
       ADD_FAILURE() << "kudo.exe left no " << name;
     } else {
       EXPECT_TRUE(other->second == bytes) << name << " differs (" << other->second.size() << " bytes from kudo.exe, "
@@ -209,8 +211,8 @@ void ExpectSame(const RunOutputs& linux, const RunOutputs& windows, const std::s
                                           << FirstDifference(bytes, other->second);
     }
   }
-  for (const auto& [name, bytes] : windows.files) {
-    EXPECT_TRUE(linux.files.count(name) == 1) << "kudo.exe left " << name << ", which the Linux build did not";
+  for (const auto& [name, bytes] : windowsRun.files) {
+    EXPECT_TRUE(linuxRun.files.count(name) == 1) << "kudo.exe left " << name << ", which the Linux build did not";
   }
 }
 
@@ -248,12 +250,12 @@ class WindowsBuild : public ::testing::TestWithParam<std::string> {
     fs::copy(root, windowsCopy.path(), fs::copy_options::recursive);
     if (windowsArgv.empty()) windowsArgv = {windows_.Program("kudo")};
     const auto day = Today();
-    const ProgramResult linux =
+    const ProgramResult linuxRun =
         RunLinux({KudoBinary()}, linuxCopy.path() + "/" + home, Substituted(linuxEnvironment, linuxCopy.path()));
-    const ProgramResult windows = RunWindows(windowsArgv, windowsCopy.path() + "/" + home,
+    const ProgramResult windowsRun = RunWindows(windowsArgv, windowsCopy.path() + "/" + home,
                                              Substituted(windowsEnvironment, windowsCopy.path()));
     if (Today() != day) return false;
-    ExpectSame(Collect(linux, linuxCopy.path()), Collect(windows, windowsCopy.path()), what);
+    ExpectSame(Collect(linuxRun, linuxCopy.path()), Collect(windowsRun, windowsCopy.path()), what);
     // The Linux run's board goes on as the next day's start.
     fs::remove_all(root);
     fs::copy(linuxCopy.path(), root, fs::copy_options::recursive);
@@ -288,7 +290,8 @@ TEST_P(WindowsBuild, RunsTheSampleBoardAsTheLinuxBuildDoes) {
   const std::string linuxBoard = scratch.File("linux"), windowsBoard = scratch.File("windows");
   const ProgramResult wrote = RunLinux({KUDO_SAMPLE_BOARD, linuxBoard, today}, scratch.path());
   ASSERT_EQ(wrote.status, 0) << wrote.err;
-  const ProgramResult wroteThere = RunWindows({windows_.Program("kudo-sample-board"), "windows", today}, scratch.path());
+  const ProgramResult wroteThere =
+      RunWindows({windows_.Program("kudo-sample-board"), "windows", today}, scratch.path());
   ASSERT_EQ(wroteThere.status, 0) << wroteThere.out << wroteThere.err;
   EXPECT_TRUE(FilesBelow(windowsBoard) == FilesBelow(linuxBoard))
       << "kudo-sample-board.exe wrote another board than the Linux kudo-sample-board";
@@ -299,8 +302,8 @@ TEST_P(WindowsBuild, RunsTheSampleBoardAsTheLinuxBuildDoes) {
 
 // Every day of the contest board, each laid out so that its run is today's.
 TEST_P(WindowsBuild, RunsEveryDayOfTheContestAsTheLinuxBuildDoes) {
-  ClockedKudo linux;
-  if (auto missing = FindLinuxTools(&linux)) SKIP_OR_FAIL(*missing);
+  ClockedKudo clocked;
+  if (auto missing = FindLinuxTools(&clocked)) SKIP_OR_FAIL(*missing);
   const char* labels[] = {"not started", "first day", "running", "final day", "ended"};
   for (int run = 0; run < 5; ++run) {
     SCOPED_TRACE(labels[run]);
@@ -315,7 +318,7 @@ TEST_P(WindowsBuild, RunsEveryDayOfTheContestAsTheLinuxBuildDoes) {
       char clock[32];
       std::snprintf(clock, sizeof clock, "%04d-%02u-%02u 08:00:00", static_cast<int>(day.year()),
                     static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-      const ProgramResult earlier = RunProgram(linux.KudoAt(clock), board.path(), PreloadedClockEnvironment());
+      const ProgramResult earlier = RunProgram(clocked.KudoAt(clock), board.path(), PreloadedClockEnvironment());
       ASSERT_EQ(earlier.status, 0) << clock << "\n" << earlier.out << earlier.err;
     }
     RUN_BOTH(board.path(), "", "the run of today");
@@ -348,12 +351,12 @@ TEST_P(WindowsBuild, FindsDriveCAsTheMachinesDriveOrThroughKudoDriveC) {
   fs::remove_all(inDriveC);
   fs::copy(pristine.File(folder), inDriveC, fs::copy_options::recursive);
   const auto day = Today();
-  const ProgramResult linux = RunLinux({KudoBinary()}, pristine.File(home), {"KUDO_DRIVE_C=" + pristine.path()});
-  const ProgramResult windows = RunWindows({windows_.Program("kudo")}, inDriveC + "/BBS", {"KUDO_DRIVE_C"});
-  const RunOutputs fromWindows = Collect(windows, inDriveC);
+  const ProgramResult linuxRun = RunLinux({KudoBinary()}, pristine.File(home), {"KUDO_DRIVE_C=" + pristine.path()});
+  const ProgramResult windowsRun = RunWindows({windows_.Program("kudo")}, inDriveC + "/BBS", {"KUDO_DRIVE_C"});
+  const RunOutputs fromWindows = Collect(windowsRun, inDriveC);
   fs::remove_all(inDriveC);
   if (Today() != day) GTEST_SKIP() << "the date changed between the runs";
-  ExpectSame(Collect(linux, pristine.File(folder)), fromWindows, "in Wine's drive C:");
+  ExpectSame(Collect(linuxRun, pristine.File(folder)), fromWindows, "in Wine's drive C:");
 }
 
 // The board holds a message file and the user file open for writing, with
