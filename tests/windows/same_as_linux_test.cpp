@@ -188,11 +188,44 @@ RunOutputs Collect(const ProgramResult& result, const std::string& root) {
   return outputs;
 }
 
-// Every difference between the Linux run and the Windows run.
-void ExpectSame(const RunOutputs& linuxRun, const RunOutputs& windowsRun, const std::string& what) {
+// `text` with each line's host path and system reason, from " (" on,
+// written as " (...)": a failing file is named by its host path ("/srv/bbs/
+// KUDO.CFG", "C:\BBS\KUDO.CFG") and the system's own reason ("No such file
+// or directory", "File not found"), which differ by system.
+std::string CausesMasked(const std::string& text) {
+  std::string masked;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(start, end - start);
+    if (const auto at = line.find(" ("); at != std::string::npos) {
+      const bool crlf = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+      line = line.substr(0, at) + " (...)" + (crlf ? "\r\n" : line.back() == '\n' ? "\n" : "");
+    }
+    masked += line;
+    start = end;
+  }
+  return masked;
+}
+
+// Every difference between the Linux run and the Windows run. `failing`: a
+// run that reported an error (exit status 1), whose error lines on standard
+// error and in KUDO.LOG are compared with their causes masked.
+void ExpectSame(RunOutputs linuxRun, RunOutputs windowsRun, const std::string& what, bool failing = false) {
   SCOPED_TRACE(what);
-  // Every comparison is of a run that completed, and scored or found the day scored.
-  EXPECT_EQ(linuxRun.status, 0) << linuxRun.out << linuxRun.err;
+  if (failing) {
+    EXPECT_EQ(linuxRun.status, 1) << linuxRun.out << linuxRun.err;
+    for (RunOutputs* run : {&linuxRun, &windowsRun}) {
+      run->err = CausesMasked(run->err);
+      for (auto& [name, bytes] : run->files) {
+        if (fs::path(name).filename() == "KUDO.LOG") bytes = CausesMasked(bytes);
+      }
+    }
+  } else {
+    // A run that completed, and scored or found the day scored.
+    EXPECT_EQ(linuxRun.status, 0) << linuxRun.out << linuxRun.err;
+  }
   EXPECT_NE(linuxRun.out.find("KUDO ver"), std::string::npos) << linuxRun.out;
   EXPECT_TRUE(std::any_of(linuxRun.files.begin(), linuxRun.files.end(),
                           [](const auto& file) { return fs::path(file.first).filename() == "KUDO.LOG"; }));
@@ -244,7 +277,7 @@ class WindowsBuild : public ::testing::TestWithParam<std::string> {
   bool RunBoth(const std::string& root, const std::string& home, const std::string& what,
                const std::vector<std::string>& linuxEnvironment = {},
                const std::vector<std::string>& windowsEnvironment = {},
-               std::vector<std::string> windowsArgv = {}) {
+               std::vector<std::string> windowsArgv = {}, bool failing = false) {
     TempDir linuxCopy, windowsCopy;
     fs::copy(root, linuxCopy.path(), fs::copy_options::recursive);
     fs::copy(root, windowsCopy.path(), fs::copy_options::recursive);
@@ -255,7 +288,7 @@ class WindowsBuild : public ::testing::TestWithParam<std::string> {
     const ProgramResult windowsRun = RunWindows(windowsArgv, windowsCopy.path() + "/" + home,
                                              Substituted(windowsEnvironment, windowsCopy.path()));
     if (Today() != day) return false;
-    ExpectSame(Collect(linuxRun, linuxCopy.path()), Collect(windowsRun, windowsCopy.path()), what);
+    ExpectSame(Collect(linuxRun, linuxCopy.path()), Collect(windowsRun, windowsCopy.path()), what, failing);
     // The Linux run's board goes on as the next day's start.
     fs::remove_all(root);
     fs::copy(linuxCopy.path(), root, fs::copy_options::recursive);
@@ -298,6 +331,25 @@ TEST_P(WindowsBuild, RunsTheSampleBoardAsTheLinuxBuildDoes) {
 
   RUN_BOTH(linuxBoard, "", "the day's run");
   RUN_BOTH(linuxBoard, "", "a second run on the same day");
+}
+
+// Runs that fail report the same error the same way: the same screen, the
+// same exit status, the same files, and the same error line but for the
+// host path and the system's reason.
+TEST_P(WindowsBuild, ReportsAFailureAsTheLinuxBuildDoes) {
+  TempDir scratch;
+  const std::string board = scratch.File("board");
+  const ProgramResult wrote = RunLinux({KUDO_SAMPLE_BOARD, board, HostDateOf(Today())}, scratch.path());
+  ASSERT_EQ(wrote.status, 0) << wrote.err;
+  const std::string settings = ReadHostFile(board + "/KUDO.CFG");
+  // Eleven lines of twelve: "Input past end of file", no host path.
+  std::size_t eleven = 0;
+  for (int line = 0; line < 11; ++line) eleven = settings.find('\n', eleven) + 1;
+  WriteHostFile(board + "/KUDO.CFG", settings.substr(0, eleven));
+  RUN_BOTH(board, "", "KUDO.CFG one line short", {}, {}, {}, true);
+  // No KUDO.CFG: "File not found", with the host path and the reason.
+  fs::remove(board + "/KUDO.CFG");
+  RUN_BOTH(board, "", "no KUDO.CFG", {}, {}, {}, true);
 }
 
 // Every day of the contest board, each laid out so that its run is today's.
