@@ -68,6 +68,11 @@ TEST(BoardTextForSysop, ControlBytesOfPathsAndLinksReachStandardErrorAndThePrevi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#if defined(_WIN32)
+    // Windows takes no control bytes in a file's name, and symbolic links
+    // are POSIX-only here.
+    if (c.status == 0 || !c.link.empty()) continue;
+#endif
     test::TempDir dir, scratch;
     test::Board board;
     (*board.kudoCfg)[7] = c.bulletinLine;

@@ -400,6 +400,9 @@ TEST(DryRun, TotalsThatWouldChangeOnEveryPath) {
 // folder lies in one the test owns, named by relative fields, so that any
 // scratch folder will do.
 TEST(DryRun, RefusesToSaveIntoTheBoard) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "save folders reached through symbolic links to the board's folders: POSIX-only here";
+#endif
   test::TempDir scratch;
   const std::string homePath = scratch.File("home");
   const std::string elsewherePath = scratch.File("OUTSIDE");

@@ -46,7 +46,7 @@ inline std::map<std::string, TreeEntry> SnapshotTree(const std::string& folder) 
   };
   add(folder, "");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    add(entry.path(), std::filesystem::relative(entry.path(), folder).string());
+    add(entry.path(), std::filesystem::relative(entry.path(), folder).generic_string());
   }
   return tree;
 }
@@ -58,7 +58,7 @@ inline std::map<std::string, std::string> FilesBelow(const std::string& folder) 
   if (!std::filesystem::exists(folder)) return files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), folder).string()] = ReadHostFile(entry.path().string());
+      files[std::filesystem::relative(entry.path(), folder).generic_string()] = ReadHostFile(entry.path().string());
     }
   }
   return files;

@@ -96,7 +96,7 @@ class WindowsFileSystem final : public FileSystem {
 
   FileStatus Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
     std::string path;
-    if (const int rc = Locate(name, &path); rc != kNoError) return WindowsFailure(rc, "open", name, "", 0);
+    if (const int rc = Locate(name, &path); rc != kNoError) return Unresolved(rc, "open", name);
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_ALWAYS;
     switch (mode) {
@@ -148,7 +148,7 @@ class WindowsFileSystem final : public FileSystem {
 
   FileStatus Remove(std::string_view name) override {
     std::string path;
-    if (const int rc = Locate(name, &path); rc != kNoError) return WindowsFailure(rc, "remove", name, "", 0);
+    if (const int rc = Locate(name, &path); rc != kNoError) return Unresolved(rc, "remove", name);
     if (!DeleteFileW(WideText(path).c_str())) {
       const int error = LastError();
       return WindowsFailure(ErrorNumberFromOs(error), "remove", name, path, static_cast<DWORD>(error));
@@ -158,8 +158,8 @@ class WindowsFileSystem final : public FileSystem {
 
   FileStatus Rename(std::string_view from, std::string_view to) override {
     std::string source, target;
-    if (const int rc = Locate(from, &source); rc != kNoError) return WindowsFailure(rc, "rename", from, "", 0);
-    if (const int rc = Locate(to, &target); rc != kNoError) return WindowsFailure(rc, "rename", to, "", 0);
+    if (const int rc = Locate(from, &source); rc != kNoError) return Unresolved(rc, "rename", from);
+    if (const int rc = Locate(to, &target); rc != kNoError) return Unresolved(rc, "rename", to);
     if (!MoveFileExW(WideText(source).c_str(), WideText(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       const int error = LastError();
@@ -175,7 +175,7 @@ class WindowsFileSystem final : public FileSystem {
   FileStatus Replace(std::string_view name, std::string_view temporaryName,
                      std::unique_ptr<Replacement>* file) override {
     std::string target;
-    if (const int rc = Locate(name, &target); rc != kNoError) return WindowsFailure(rc, "open", name, "", 0);
+    if (const int rc = Locate(name, &target); rc != kNoError) return Unresolved(rc, "open", name);
     const DWORD attributes = GetFileAttributesW(WideText(target).c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -254,6 +254,26 @@ class WindowsFileSystem final : public FileSystem {
     if (rc != kNoError) return rc;
     *hostPath = std::move(slashed);
     return kNoError;
+  }
+
+  // The failure of a name that does not resolve: for a folder on the way
+  // that is missing, the path as written and the first folder missing.
+  FileStatus Unresolved(int rc, const char* operation, std::string_view name) {
+    if (rc != kPathNotFound) {
+      return WindowsFailure(rc, operation, name, "", 0, name.empty() ? "the name is empty" : "");
+    }
+    std::string written;
+    const auto none = [](const std::string&, std::vector<std::string>*) { return 0; };
+    const auto all = [](const std::string&) { return true; };
+    if (ResolveDosPath(name, base_, none, all, &written) != kNoError) return WindowsFailure(rc, operation, name, "", 0);
+    std::string missing = ParentOf(written);
+    for (std::string up = ParentOf(missing);
+         up != missing && up != "." && GetFileAttributesW(WideText(up).c_str()) == INVALID_FILE_ATTRIBUTES;
+         up = ParentOf(up)) {
+      missing = up;
+    }
+    return WindowsFailure(rc, operation, name, written, ERROR_FILE_NOT_FOUND,
+                          "the folder " + missing + " does not exist");
   }
 
   FileStatus OpenHandle(std::string_view name, const std::string& path, DWORD access, DWORD disposition,

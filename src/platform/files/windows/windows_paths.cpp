@@ -60,7 +60,13 @@ int ListFolder(const std::string& folder, std::vector<std::string>* names) {
 }
 
 bool HostEntryExists(const std::string& path) {
-  return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW(WideText(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                         nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  const std::size_t slash = path.find_last_of('/');
+  return Utf8Text(found.cFileName) == path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 }  // namespace kudo

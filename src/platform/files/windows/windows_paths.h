@@ -28,7 +28,9 @@ std::string CurrentFolder();
 // Windows error code.
 int ListFolder(const std::string& folder, std::vector<std::string>* names);
 
-// True when `path` names an existing entry of any kind.
+// True when `path` names an existing entry of any kind whose last
+// component is stored in the case written: Windows finds names in any
+// case, and the file layer takes each name as the folder stores it.
 bool HostEntryExists(const std::string& path);
 
 }  // namespace kudo
