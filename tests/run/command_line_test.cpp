@@ -9,59 +9,71 @@
 namespace kudo {
 namespace {
 
-using Action = CommandLine::Action;
-
-struct Case {
-  std::vector<std::string_view> arguments;
-  Action action;
-  bool dryRun = false;
-  std::string dryRunFolder;
-  bool rescore = false;
-  bool catchUp = false;
-  std::string unknownOption;
-};
+// What a command line asks for, in one line: the action, then the flags
+// set and the unknown option.
+std::string Summary(const CommandLine& line) {
+  std::string summary;
+  switch (line.action) {
+    case CommandLine::Action::kRun:
+      summary = "run";
+      break;
+    case CommandLine::Action::kHelp:
+      summary = "help";
+      break;
+    case CommandLine::Action::kVersion:
+      summary = "version";
+      break;
+    case CommandLine::Action::kUnknownOption:
+      summary = "unknown '" + line.unknownOption + "'";
+      break;
+    case CommandLine::Action::kNoDryRunFolder:
+      summary = "no dry-run folder";
+      break;
+  }
+  if (line.dryRun) summary += " dry-run";
+  if (!line.dryRunFolder.empty()) summary += "=" + line.dryRunFolder;
+  if (line.rescore) summary += " rescore";
+  if (line.catchUp) summary += " catch-up";
+  return summary;
+}
 
 TEST(CommandLine, TakesTheArgumentsInOrderAsGetoptLongWould) {
-  const Case cases[] = {
-      {{}, Action::kRun},
-      {{"EVENT", "42", ""}, Action::kRun},
-      {{"-n"}, Action::kRun, true},
-      {{"--dry-run"}, Action::kRun, true},
-      {{"--dry-run=/tmp/x=y"}, Action::kRun, true, "/tmp/x=y"},
-      {{"--dry-run", "/tmp/x"}, Action::kRun, true},  // the value goes only after "="
-      {{"--rescore", "--catch-up"}, Action::kRun, false, "", true, true},
-      {{"-nn", "--catch-up"}, Action::kRun, true, "", false, true},
-      {{"-n", "--", "--help", "-x"}, Action::kRun, true},
-      {{"-h"}, Action::kHelp},
-      {{"-nh"}, Action::kHelp, true},
-      {{"--help", "-x"}, Action::kHelp},
-      {{"EVENT", "/?"}, Action::kHelp},
-      {{"/H"}, Action::kHelp},
-      {{"/Help"}, Action::kHelp},
-      {{"--version", "--help"}, Action::kVersion},
-      {{"--dry"}, Action::kUnknownOption, false, "", false, false, "--dry"},
-      {{"--re"}, Action::kUnknownOption, false, "", false, false, "--re"},
-      {{"--dry-run="}, Action::kNoDryRunFolder, false, "", false, false, ""},
-      {{"--rescore=1"}, Action::kUnknownOption, false, "", false, false, "--rescore=1"},
-      {{"--help=x"}, Action::kUnknownOption, false, "", false, false, "--help=x"},
-      {{"---x"}, Action::kUnknownOption, false, "", false, false, "---x"},
-      {{"-nx", "--help"}, Action::kUnknownOption, true, "", false, false, "-x"},
-      {{"-?"}, Action::kUnknownOption, false, "", false, false, "-?"},
-      {{"-:"}, Action::kUnknownOption, false, "", false, false, "-:"},
-      {{"EVENT", "-"}, Action::kUnknownOption, false, "", false, false, "-"},
-      {{"/x", "--verbose", "--help"}, Action::kUnknownOption, false, "", false, false, "--verbose"},
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string expected;
+  } cases[] = {
+      {{}, "run"},
+      {{"EVENT", "42", ""}, "run"},
+      {{"-n"}, "run dry-run"},
+      {{"--dry-run"}, "run dry-run"},
+      {{"--dry-run=/tmp/x=y"}, "run dry-run=/tmp/x=y"},
+      {{"--dry-run", "/tmp/x"}, "run dry-run"},  // the value goes only after "="
+      {{"--rescore", "--catch-up"}, "run rescore catch-up"},
+      {{"-nn", "--catch-up"}, "run dry-run catch-up"},
+      {{"-n", "--", "--help", "-x"}, "run dry-run"},
+      {{"-h"}, "help"},
+      {{"-nh"}, "help dry-run"},
+      {{"--help", "-x"}, "help"},
+      {{"EVENT", "/?"}, "help"},
+      {{"/H"}, "help"},
+      {{"/Help"}, "help"},
+      {{"--version", "--help"}, "version"},
+      {{"--dry"}, "unknown '--dry'"},
+      {{"--re"}, "unknown '--re'"},
+      {{"--dry-run="}, "no dry-run folder"},
+      {{"--rescore=1"}, "unknown '--rescore=1'"},
+      {{"--help=x"}, "unknown '--help=x'"},
+      {{"---x"}, "unknown '---x'"},
+      {{"-nx", "--help"}, "unknown '-x' dry-run"},
+      {{"-?"}, "unknown '-?'"},
+      {{"-:"}, "unknown '-:'"},
+      {{"EVENT", "-"}, "unknown '-'"},
+      {{"/x", "--verbose", "--help"}, "unknown '--verbose'"},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     std::string shown;
     for (std::string_view argument : c.arguments) shown += " '" + std::string(argument) + "'";
-    SCOPED_TRACE(shown);
-    const CommandLine line = ParseCommandLine(c.arguments);
-    EXPECT_EQ(line.action, c.action);
-    EXPECT_EQ(line.dryRun, c.dryRun);
-    EXPECT_EQ(line.dryRunFolder, c.dryRunFolder);
-    EXPECT_EQ(line.rescore, c.rescore);
-    EXPECT_EQ(line.catchUp, c.catchUp);
-    EXPECT_EQ(line.unknownOption, c.unknownOption);
+    EXPECT_EQ(Summary(ParseCommandLine(c.arguments)), c.expected) << "kudo" << shown;
   }
 }
 
