@@ -9,6 +9,7 @@
 #include "platform/files/host_file_system.h"
 #include "platform/files/host_path.h"
 #include "platform/files/in_place_replacement.h"
+#include "platform/files/memory_file.h"
 #include "platform/files/os_error.h"
 #include "platform/files/scratch_replacement.h"
 #include "platform/files/windows/windows_file.h"
@@ -139,6 +140,7 @@ class WindowsFileSystem final : public FileSystem {
     DWORD disposition = OPEN_ALWAYS;
     switch (mode) {
       case OpenMode::kBinaryRead:
+        disposition = OPEN_EXISTING;  // a missing file reads as empty (below), never created
         break;
       case OpenMode::kBinaryReadWrite:
         access = GENERIC_READ | GENERIC_WRITE;
@@ -160,6 +162,11 @@ class WindowsFileSystem final : public FileSystem {
     }
     std::unique_ptr<WindowsFile> opened;
     if (const FileStatus rc = OpenHandle(name, path, access, disposition, operation, &opened); rc != kNoError) {
+      if (mode == OpenMode::kBinaryRead && rc.cause() != nullptr &&
+          rc.cause()->osError == static_cast<int>(ERROR_FILE_NOT_FOUND)) {
+        *file = std::make_unique<MemoryFile>(MemoryFile::Absent());
+        return kNoError;
+      }
       return rc;
     }
     if (mode == OpenMode::kLockedOutput) {
