@@ -11,4 +11,7 @@ namespace kudo {
 bool WriteStandardOutput(std::string_view bytes);
 bool WriteStandardError(std::string_view bytes);
 
+// True when standard output is a terminal.
+bool StandardOutputIsTerminal();
+
 }  // namespace kudo

@@ -4,9 +4,6 @@
 //
 //   kudo-show [--html] [--colour] FILE
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fd_writer.h"
+#include "platform/standard_streams.h"
 #include "platform/screen/control_bytes.h"
 #include "run/command_line.h"
 #include "show/coloured_text.h"
@@ -49,26 +46,17 @@ int Refuse(const std::string& why) {
   return 2;
 }
 
-// The whole of a file, or false with errno set.
+// The whole of a file ("-": standard input), or false with errno set.
 bool ReadWhole(const std::string& name, std::string* bytes) {
-  const int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  std::FILE* in = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+  if (in == nullptr) return false;
   char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      bytes->append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int error = errno;
-      if (fd != STDIN_FILENO) close(fd);
-      errno = error;
-      return false;
-    }
-  }
-  if (fd != STDIN_FILENO) close(fd);
-  return true;
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, in)) bytes->append(buffer, got);
+  const bool failed = std::ferror(in) != 0;
+  const int error = errno;
+  if (in != stdin) std::fclose(in);
+  errno = error;
+  return !failed;
 }
 
 }  // namespace
@@ -119,10 +107,10 @@ int main(int argc, char** argv) {
   } else {
     const char* noColor = std::getenv("NO_COLOR");
     const bool colours =
-        forceColour || (isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0'));
+        forceColour || (kudo::StandardOutputIsTerminal() && (noColor == nullptr || *noColor == '\0'));
     out = kudo::TerminalText(lines, colours);
   }
-  if (!kudo::WriteAll(STDOUT_FILENO, out)) {
+  if (!kudo::WriteStandardOutput(out)) {
     std::fprintf(stderr, "kudo-show: cannot write the output: %s\n", std::strerror(errno));
     return 1;
   }
