@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "  -n, --dry-run      run the day on the real files, but change nothing\n"
     "                     on disk; show what the run would write instead\n"
     "      --dry-run=DIR  the same, and save the files the run would write\n"
-    "                     into the folder DIR\n"
+    "                     into the folder DIR, which no other account may\n"
+    "                     write (a missing one is made 0700), such as\n"
+    "                     --dry-run=\"$HOME/kudo-preview\"\n"
     "      --rescore      score yesterday's posts again if that day was\n"
     "                     already scored, in place of its first scoring\n"
     "                     (from the totals kept before it in KUDO.PRV), so\n"
@@ -41,7 +43,7 @@ constexpr const char* kUsage =
     "                     each as its own morning's run would have\n"
     "  -h, --help, /?     show this text and exit (so do /h and /help, in\n"
     "                     any case)\n"
-    "      --version      show the version and exit\n"
+    "      --version      show the version and the licence, and exit\n"
     "      --             end the options: what follows is ignored\n"
     "\n"
     "Environment: KUDO_DRIVE_C (and _A to _Z) names the folder that stands\n"
@@ -53,20 +55,23 @@ constexpr const char* kUsage =
     "account it takes that account's rights (its user and groups) before it\n"
     "opens anything; in one of root's it stays root only where every file\n"
     "that names paths, and every folder on the way to them and to the files\n"
-    "it writes, is root's alone. Any other board is refused (exit status 1,\n"
-    "nothing written), as is an owner without an account. Symbolic links are\n"
-    "followed only when they belong to the running user or root, or lead to\n"
-    "their owner's files.\n"
+    "it writes or reads, is root's alone. Any other board is refused (exit\n"
+    "status 1, nothing written), as is an owner without an account, and one\n"
+    "whose path in PWD (root's cd) runs through another account's folder and\n"
+    "no longer leads there. Symbolic links are followed only when they belong\n"
+    "to the running user or root, or lead to their owner's files. The board's\n"
+    "own files are only read: a missing one reads as empty.\n"
     "\n"
     "Exit status:\n"
     "  0  the run completed, the contest dates stopped it, or the day was\n"
     "     already scored; also after --help and --version\n"
     "  1  an error was reported (its cause is also written to standard\n"
     "     error and to the end of KUDO.LOG), another run held the board,\n"
-    "     yesterday lies before the day last scored, or --rescore found no\n"
-    "     totals kept from before the day\n"
-    "  2  an unknown option, or a --dry-run=DIR folder inside the board;\n"
-    "     nothing was written\n";
+    "     yesterday lies before the day last scored, --rescore found no\n"
+    "     totals kept from before the day, or a contest date in KUDO.CFG\n"
+    "     is no day (or the first comes after the last)\n"
+    "  2  an unknown option, --dry-run= without a folder, or a --dry-run=DIR\n"
+    "     folder inside the board; nothing was written\n";
 
 // The long options, by the name written out in full after "--".
 enum class LongOption { kDryRun, kRescore, kCatchUp, kHelp, kVersion };
@@ -127,7 +132,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
                                       [&](const LongOptionName& option) { return option.name == name; });
       if (known == std::end(kLongOptions)) return unknown(argument);
       // Only --dry-run takes a value, and then not an empty one.
-      if (valued && (known->option != LongOption::kDryRun || value.empty())) return unknown(argument);
+      if (valued && known->option != LongOption::kDryRun) return unknown(argument);
+      if (valued && value.empty()) {
+        line.action = CommandLine::Action::kNoDryRunFolder;
+        return line;
+      }
       switch (known->option) {
         case LongOption::kDryRun:
           line.dryRun = true;
@@ -166,6 +175,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 std::string UsageText() { return kUsage; }
 
-std::string VersionText() { return "kudo " + Cp437ToUtf8(kVersion) + "\n"; }
+std::string NoDryRunFolderText() {
+  return "kudo: --dry-run= names no folder: give --dry-run=DIR, or --dry-run to save nothing\n"
+         "Try 'kudo --help'.\n";
+}
+
+std::string VersionText() { return "kudo " + Cp437ToUtf8(kVersion) + "\n" + std::string(kLicenceLines); }
 
 }  // namespace kudo

@@ -3,12 +3,12 @@
 # doc/design.md draws: the platform's rooms use the platform's root (and the
 # file layer the process room), the kernel the platform, the stages the
 # kernel, the platform, each other and the part of the kernel still in
-# src/run/; only src/run/ and main.cpp use the top of the program. A room's
-# windows/ folder belongs to the room.
+# src/run/; only src/run/, main.cpp and the viewer in src/show/ use the top
+# of the program. A windows/ folder is its room's (the Windows side of the
+# room's seams), and the root's windows/ folder is part of the root.
 # Usage: includes_point_down_test.sh SOURCE_DIR
 set -u
 src=$1/src
-# The root's headers, its Windows side's (platform/windows/) among them.
 platform_root='platform/(windows/)?[a-z0-9_]+\.h'
 
 allowed() {  # folder of the including file, included path
@@ -22,6 +22,7 @@ allowed() {  # folder of the including file, included path
     config | calendar | scoring | standings)
       [[ $to =~ ^(kernel|platform|config|calendar|scoring|standings)/ ]] ;;
     run) [[ $to =~ ^(run|kernel|platform|config|calendar|scoring|standings)/ ]] ;;
+    show) [[ $to =~ ^(show|run|kernel|platform|config|calendar|scoring|standings)/ ]] ;;
     *) return 1 ;;
   esac
 }
@@ -31,9 +32,7 @@ while IFS= read -r file; do
   relative=${file#"$src"/}
   [[ $relative == main.cpp ]] && continue
   from=$(dirname "$relative")
-  # A room's Windows side (platform/files/windows/, platform/windows/) is
-  # part of that room.
-  [[ $from == platform/windows || $from == platform/*/windows ]] && from=${from%/windows}
+  from=${from%/windows}
   while IFS= read -r to; do
     if ! allowed "$from" "$to" "$(basename "$file")"; then
       echo "FAIL: src/$relative includes $to, which is not below it" >&2

@@ -26,6 +26,9 @@ std::string Summary(const CommandLine& line) {
     case CommandLine::Action::kUnknownOption:
       summary = "unknown '" + line.unknownOption + "'";
       break;
+    case CommandLine::Action::kNoDryRunFolder:
+      summary = "no dry-run folder";
+      break;
   }
   if (line.dryRun) summary += " dry-run";
   if (!line.dryRunFolder.empty()) summary += "=" + line.dryRunFolder;
@@ -57,7 +60,7 @@ TEST(CommandLine, TakesTheArgumentsInOrderAsGetoptLongWould) {
       {{"--version", "--help"}, "version"},
       {{"--dry"}, "unknown '--dry'"},
       {{"--re"}, "unknown '--re'"},
-      {{"--dry-run="}, "unknown '--dry-run='"},
+      {{"--dry-run="}, "no dry-run folder"},
       {{"--rescore=1"}, "unknown '--rescore=1'"},
       {{"--help=x"}, "unknown '--help=x'"},
       {{"---x"}, "unknown '---x'"},

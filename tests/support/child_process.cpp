@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -48,19 +49,12 @@ std::string KudoBinary() {
 }
 
 std::vector<std::string> ClockedKudo::KudoAt(const std::string& clock) const {
-  if (!clockLibrary.empty()) {
-    return {FindProgram("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
-  }
-  return {faketime, clock, kudo};
+  return {FindProgram("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
 }
 
 std::optional<std::string> FindClockedKudo(ClockedKudo* tools) {
-#ifdef KUDO_FIXED_CLOCK_LIBRARY
   tools->clockLibrary = KUDO_FIXED_CLOCK_LIBRARY;
-#else
-  tools->faketime = FindProgram("faketime");
-#endif
-  if (!tools->HasClock()) return "faketime is not installed";
+  if (!tools->HasClock()) return "the fixed-clock library was not built";
   tools->kudo = KudoBinary();
   if (tools->kudo.empty()) return "KUDO_BINARY does not name the kudo binary";
   return std::nullopt;
@@ -112,18 +106,25 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   const std::string outPath = outputs.File("out");
   const std::string errPath = outputs.File("err");
 
+  // PWD names the folder the program starts in, as a shell's cd leaves
+  // it, unless the test names it (or leaves it out) itself.
+  std::vector<std::string> environment = options.environment;
+  const bool namesPwd = std::any_of(environment.begin(), environment.end(), [](const std::string& given) {
+    return given == "PWD" || given.rfind("PWD=", 0) == 0;
+  });
+  if (!namesPwd) environment.push_back("PWD=" + std::filesystem::absolute(folder).lexically_normal().string());
   std::vector<std::string> variables;
   for (char** v = environ; *v != nullptr; ++v) {
     const std::string variable = *v;
     bool replaced = false;
-    for (const std::string& given : options.environment) {
+    for (const std::string& given : environment) {
       const std::size_t eq = given.find('=');
       const std::string name = given.substr(0, eq) + "=";
       if (variable.compare(0, name.size(), name) == 0) replaced = true;
     }
     if (!replaced) variables.push_back(variable);
   }
-  for (const std::string& given : options.environment) {
+  for (const std::string& given : environment) {
     if (given.find('=') != std::string::npos) variables.push_back(given);
   }
   std::vector<char*> envp;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <sys/stat.h>
-#include "platform/process/account_ids.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/process/account_ids.h"
 #include "platform/unique_fd.h"
 
 namespace kudo {
@@ -103,6 +103,9 @@ class FolderWalker {
 
   // The folder holding `folder`, through its "..".
   int EnterParent(const HeldFolder& folder, HeldFolder* parent, WalkFailure* failure);
+
+  // The user whose link rule the walk follows.
+  uid_t user() const { return user_; }
 
  private:
   int Follow(const HeldFolder& folder, const std::string& name, HeldFolder* holder,

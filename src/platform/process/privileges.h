@@ -1,11 +1,12 @@
 #pragma once
 
 #include <sys/stat.h>
-#include "platform/process/account_ids.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/process/account_ids.h"
 
 namespace kudo {
 

@@ -48,8 +48,13 @@ class MovingReplacement final : public ScratchReplacement<WindowsFile> {
 
  private:
   // An existing file is replaced with ReplaceFileW, which keeps its
-  // attributes and security and takes a file that others hold open with
-  // FILE_SHARE_DELETE; a new one is moved into place, written through.
+  // attributes and security and takes a file held open with
+  // FILE_SHARE_DELETE (as every open of this file system is); a new one is
+  // moved into place, written through. A file that another program holds
+  // open without FILE_SHARE_DELETE (a DOS board reading its bulletin to a
+  // caller) cannot be replaced by name at all: its new bytes are copied
+  // into it in place instead, so that the run still completes; only then
+  // is the replacement not atomic.
   FileStatus RenameOverTheFile() override {
     const std::wstring scratch = WideText(scratchPath_);
     const std::wstring target = WideText(targetPath_);
@@ -58,12 +63,45 @@ class MovingReplacement final : public ScratchReplacement<WindowsFile> {
                      nullptr)) {
       return kNoError;
     }
-    if (!MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      const int error = LastError();
-      return WindowsFailure(ErrorNumberFromOs(error), "rename", name_, targetPath_, static_cast<DWORD>(error),
-                            "moving " + scratchPath_ + " over it");
+    if (MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return kNoError;
     }
-    return kNoError;
+    const DWORD error = GetLastError();
+    if (oldAttributes_ != INVALID_FILE_ATTRIBUTES &&
+        (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)) {
+      if (CopyInPlace() == ERROR_SUCCESS) {
+        DeleteFileW(scratch.c_str());
+        return kNoError;
+      }
+    }
+    return WindowsFailure(ErrorNumberFromOs(static_cast<int>(error)), "rename", name_, targetPath_, error,
+                          "moving " + scratchPath_ + " over it");
+  }
+
+  // The scratch file's bytes written over the file's own and the file cut
+  // to them, flushed: 0 or the Windows error code.
+  DWORD CopyInPlace() {
+    const HANDLE from = CreateFileW(WideText(scratchPath_).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (from == INVALID_HANDLE_VALUE) return GetLastError();
+    const HANDLE to = CreateFileW(WideText(targetPath_).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = to == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    std::string buffer(1 << 16, '\0');
+    while (error == ERROR_SUCCESS) {
+      DWORD got = 0;
+      if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        error = GetLastError();
+        break;
+      }
+      if (got == 0) break;
+      DWORD written = 0;
+      if (!WriteFile(to, buffer.data(), got, &written, nullptr) || written != got) error = GetLastError();
+    }
+    if (error == ERROR_SUCCESS && (!SetEndOfFile(to) || !FlushFileBuffers(to))) error = GetLastError();
+    if (to != INVALID_HANDLE_VALUE) CloseHandle(to);
+    CloseHandle(from);
+    return error;
   }
   void RemoveScratch() override { DeleteFileW(WideText(scratchPath_).c_str()); }
 

@@ -15,8 +15,8 @@ namespace {
 
 // The terminal console on a Windows console that takes virtual-terminal
 // sequences (Windows 10 and later, Windows Terminal, Wine): its glyphs go
-// as UTF-8 through the console's UTF-8 code page, and the console's mode
-// and code page are given back at the end.
+// as UTF-16 (WriteAll writes a console so), and the console's mode is
+// given back at the end.
 class VirtualTerminalConsole final : public Console {
  public:
   explicit VirtualTerminalConsole(std::unique_ptr<Console> terminal) : terminal_(std::move(terminal)) {}
@@ -136,8 +136,7 @@ std::unique_ptr<Console> MakeStandardConsole(bool colours) {
   DWORD mode = 0;
   if (GetConsoleMode(output, &mode) == 0) return MakePlainConsole(1);
   RememberConsole();
-  if (SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
-      SetConsoleOutputCP(CP_UTF8)) {
+  if (SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
     return std::make_unique<VirtualTerminalConsole>(MakeTerminalConsole(1, colours));
   }
   SetConsoleMode(output, mode);
