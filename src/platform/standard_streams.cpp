@@ -10,4 +10,6 @@ bool WriteStandardOutput(std::string_view bytes) { return WriteAll(STDOUT_FILENO
 
 bool WriteStandardError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
 
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace kudo
