@@ -18,4 +18,6 @@ std::optional<Untrusted> TrustedPaths::CheckWrittenFile(std::string_view) { retu
 
 std::optional<Untrusted> TrustedPaths::CheckWrittenFolder(std::string_view) { return std::nullopt; }
 
+std::optional<Untrusted> TrustedPaths::CheckWayHome(int, const std::string&) { return std::nullopt; }
+
 }  // namespace kudo

@@ -9,6 +9,7 @@
 #include "platform/files/host_file_system.h"
 #include "platform/files/host_path.h"
 #include "platform/files/in_place_replacement.h"
+#include "platform/files/memory_file.h"
 #include "platform/files/os_error.h"
 #include "platform/files/scratch_replacement.h"
 #include "platform/files/windows/windows_file.h"
@@ -139,6 +140,7 @@ class WindowsFileSystem final : public FileSystem {
     DWORD disposition = OPEN_ALWAYS;
     switch (mode) {
       case OpenMode::kBinaryRead:
+        disposition = OPEN_EXISTING;  // a missing file reads as empty (below), never created
         break;
       case OpenMode::kBinaryReadWrite:
         access = GENERIC_READ | GENERIC_WRITE;
@@ -152,11 +154,17 @@ class WindowsFileSystem final : public FileSystem {
         break;
     }
     const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+    const DWORD lookError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
     const bool creating = disposition == OPEN_ALWAYS && attributes == INVALID_FILE_ATTRIBUTES;
     const char* operation = creating ? "create" : "open";
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return WindowsFailure(kPathFileAccessError, operation, name, path, ERROR_ACCESS_DENIED,
                             "it is a folder, not a file");
+    }
+    // A missing file of a folder that exists, as the POSIX side does.
+    if (mode == OpenMode::kBinaryRead && lookError == ERROR_FILE_NOT_FOUND) {
+      *file = std::make_unique<MemoryFile>(MemoryFile::Absent());
+      return kNoError;
     }
     std::unique_ptr<WindowsFile> opened;
     if (const FileStatus rc = OpenHandle(name, path, access, disposition, operation, &opened); rc != kNoError) {
