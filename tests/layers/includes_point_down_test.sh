@@ -32,7 +32,9 @@ while IFS= read -r file; do
   relative=${file#"$src"/}
   [[ $relative == main.cpp ]] && continue
   from=$(dirname "$relative")
-  from=${from%/windows}
+  # A room's Windows side (platform/files/windows/, platform/windows/) is
+  # part of that room.
+  [[ $from == platform/windows || $from == platform/*/windows ]] && from=${from%/windows}
   while IFS= read -r to; do
     if ! allowed "$from" "$to" "$(basename "$file")"; then
       echo "FAIL: src/$relative includes $to, which is not below it" >&2

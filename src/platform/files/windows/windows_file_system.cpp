@@ -154,20 +154,19 @@ class WindowsFileSystem final : public FileSystem {
         break;
     }
     const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-    const DWORD lookError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
     const bool creating = disposition == OPEN_ALWAYS && attributes == INVALID_FILE_ATTRIBUTES;
     const char* operation = creating ? "create" : "open";
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return WindowsFailure(kPathFileAccessError, operation, name, path, ERROR_ACCESS_DENIED,
                             "it is a folder, not a file");
     }
-    // A missing file of a folder that exists, as the POSIX side does.
-    if (mode == OpenMode::kBinaryRead && lookError == ERROR_FILE_NOT_FOUND) {
-      *file = std::make_unique<MemoryFile>(MemoryFile::Absent());
-      return kNoError;
-    }
     std::unique_ptr<WindowsFile> opened;
     if (const FileStatus rc = OpenHandle(name, path, access, disposition, operation, &opened); rc != kNoError) {
+      if (mode == OpenMode::kBinaryRead && rc.cause() != nullptr &&
+          rc.cause()->osError == static_cast<int>(ERROR_FILE_NOT_FOUND)) {
+        *file = std::make_unique<MemoryFile>(MemoryFile::Absent());
+        return kNoError;
+      }
       return rc;
     }
     if (mode == OpenMode::kLockedOutput) {
