@@ -11,7 +11,8 @@ namespace kudo {
 bool WriteStandardOutput(std::string_view bytes);
 bool WriteStandardError(std::string_view bytes);
 
-// True when standard output is a terminal.
+// Whether standard output is a terminal (a console), where colours may be
+// shown.
 bool StandardOutputIsTerminal();
 
 }  // namespace kudo

@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/standard_streams.h"
 #include "platform/screen/control_bytes.h"
+#include "platform/standard_streams.h"
+#include "platform/whole_file.h"
 #include "run/command_line.h"
 #include "show/coloured_text.h"
 #include "show/html_page.h"
@@ -44,19 +45,6 @@ constexpr const char* kUsage =
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "kudo-show: %s\nTry 'kudo-show --help'.\n", why.c_str());
   return 2;
-}
-
-// The whole of a file ("-": standard input), or false with errno set.
-bool ReadWhole(const std::string& name, std::string* bytes) {
-  std::FILE* in = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  if (in == nullptr) return false;
-  char buffer[65536];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, in)) bytes->append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  const int error = errno;
-  if (in != stdin) std::fclose(in);
-  errno = error;
-  return !failed;
 }
 
 }  // namespace
@@ -94,7 +82,7 @@ int main(int argc, char** argv) {
   if (!haveFile) return Refuse("no FILE given");
 
   std::string bytes;
-  if (!ReadWhole(file, &bytes)) {
+  if (!kudo::ReadWholeFile(file, &bytes)) {
     std::fprintf(stderr, "kudo-show: cannot read %s: %s\n", kudo::HostTextForSysop(file).c_str(),
                  std::strerror(errno));
     return 1;

@@ -1,8 +1,9 @@
 # The .zip for Windows: `cmake --build build-windows64 --target windows-zip`
 # writes build-windows64/kudo-<version>-beta-windows-x64.zip (x86 for a
-# 32-bit build), one folder of that name holding the two programs, the
-# sysop's guide (README.txt), the manuals as text, the license and the Task
-# Scheduler examples; every text file with CR LF line ends.
+# 32-bit build), one folder of that name holding the programs (kudo.exe,
+# kudo-sample-board.exe, kudo-show.exe), the sysop's guide (README.txt), their
+# manuals as text, the license and the Task Scheduler examples; every text
+# file with CR LF line ends.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(KUDO_WINDOWS_ARCH x64)
 else()
@@ -16,9 +17,9 @@ set(text_script ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
 find_program(KUDO_GROFF groff)
 find_program(KUDO_ICONV iconv)
 
-if(NOT KUDO_GROFF OR NOT KUDO_ICONV OR NOT TARGET kudo-sample-board)
+if(NOT KUDO_GROFF OR NOT KUDO_ICONV OR NOT TARGET kudo-sample-board OR NOT TARGET kudo-show)
   add_custom_target(windows-zip
-    COMMAND ${CMAKE_COMMAND} -E echo "windows-zip needs groff and iconv (Debian: groff-base, libc-bin) and kudo-sample-board"
+    COMMAND ${CMAKE_COMMAND} -E echo "windows-zip needs groff and iconv (Debian: groff-base, libc-bin), kudo-sample-board and kudo-show"
     COMMAND ${CMAKE_COMMAND} -E false)
   return()
 endif()
@@ -36,12 +37,13 @@ file(MAKE_DIRECTORY ${stage}/examples)
 kudo_zip_text(README.txt ${CMAKE_SOURCE_DIR}/doc/guide.md -DBOM=ON)
 kudo_zip_text(kudo.txt ${CMAKE_BINARY_DIR}/kudo.1 -DBOM=ON -DGROFF=${KUDO_GROFF})
 kudo_zip_text(kudo-sample-board.txt ${CMAKE_BINARY_DIR}/kudo-sample-board.1 -DBOM=ON -DGROFF=${KUDO_GROFF})
+kudo_zip_text(kudo-show.txt ${CMAKE_BINARY_DIR}/kudo-show.1 -DBOM=ON -DGROFF=${KUDO_GROFF})
 kudo_zip_text(LICENSE.txt ${CMAKE_SOURCE_DIR}/tools/package/copyright)
 kudo_zip_text(examples/schtasks.cmd ${CMAKE_SOURCE_DIR}/doc/examples/windows/schtasks.cmd)
 kudo_zip_text(examples/kudo-task.xml ${CMAKE_SOURCE_DIR}/doc/examples/windows/kudo-task.xml -DICONV=${KUDO_ICONV})
 
 # The programs, stripped where the toolchain has a strip.
-foreach(program kudo kudo-sample-board)
+foreach(program kudo kudo-sample-board kudo-show)
   if(CMAKE_STRIP)
     set(put ${CMAKE_STRIP} -o ${stage}/${program}.exe $<TARGET_FILE:${program}>)
   else()
