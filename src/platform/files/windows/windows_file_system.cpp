@@ -27,6 +27,22 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The Windows error code of the call that just failed.
 int LastError() { return static_cast<int>(GetLastError()); }
 
+bool Succeeded(HANDLE handle) { return handle != INVALID_HANDLE_VALUE; }
+bool Succeeded(BOOL done) { return done != FALSE; }
+
+// Wine on a loaded machine now and then fails a call with
+// ERROR_TOO_MANY_OPEN_FILES while the process holds only a few handles;
+// Windows gives it only when handles run out. A call failed so is made
+// again, up to five times 10 ms apart, before its failure stands.
+template <class Call>
+auto Retrying(Call call) {
+  for (int tries = 1;; ++tries) {
+    const auto result = call();
+    if (Succeeded(result) || tries == 5 || GetLastError() != ERROR_TOO_MANY_OPEN_FILES) return result;
+    Sleep(10);
+  }
+}
+
 bool IsNullDeviceName(const std::string& hostPath) {
   std::string last = hostPath.substr(hostPath.find_last_of("\\/") + 1);
   last = last.substr(0, last.find('.'));
@@ -59,12 +75,15 @@ class MovingReplacement final : public ScratchReplacement<WindowsFile> {
   FileStatus RenameOverTheFile() override {
     const std::wstring scratch = WideText(scratchPath_);
     const std::wstring target = WideText(targetPath_);
-    if (oldAttributes_ != INVALID_FILE_ATTRIBUTES &&
-        ReplaceFileW(target.c_str(), scratch.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                     nullptr)) {
+    if (oldAttributes_ != INVALID_FILE_ATTRIBUTES && Retrying([&] {
+          return ReplaceFileW(target.c_str(), scratch.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                              nullptr);
+        })) {
       return kNoError;
     }
-    if (MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (Retrying([&] {
+          return MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        })) {
       return kNoError;
     }
     const DWORD error = GetLastError();
@@ -194,7 +213,7 @@ class WindowsFileSystem final : public FileSystem {
   FileStatus Remove(std::string_view name) override {
     std::string path;
     if (const int rc = Locate(name, &path); rc != kNoError) return Unresolved(rc, "remove", name);
-    if (!DeleteFileW(WideText(path).c_str())) {
+    if (!Retrying([&] { return DeleteFileW(WideText(path).c_str()); })) {
       const int error = LastError();
       return WindowsFailure(ErrorNumberFromOs(error), "remove", name, path, static_cast<DWORD>(error));
     }
@@ -205,8 +224,10 @@ class WindowsFileSystem final : public FileSystem {
     std::string source, target;
     if (const int rc = Locate(from, &source); rc != kNoError) return Unresolved(rc, "rename", from);
     if (const int rc = Locate(to, &target); rc != kNoError) return Unresolved(rc, "rename", to);
-    if (!MoveFileExW(WideText(source).c_str(), WideText(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!Retrying([&] {
+          return MoveFileExW(WideText(source).c_str(), WideText(target).c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        })) {
       const int error = LastError();
       return WindowsFailure(ErrorNumberFromOs(error), "rename", from, source, static_cast<DWORD>(error),
                             "renaming it to " + target);
@@ -236,8 +257,13 @@ class WindowsFileSystem final : public FileSystem {
     const std::string scratchPath = target.substr(0, target.find_last_of('/') + 1) + plan.components.back();
     std::unique_ptr<WindowsFile> scratch;
     const std::wstring wideScratch = WideText(scratchPath);
-    HANDLE handle = CreateFileW(wideScratch.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto createScratch = [&] {
+      return Retrying([&] {
+        return CreateFileW(wideScratch.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      });
+    };
+    HANDLE handle = createScratch();
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
       // A crashed run's file, or anything left there: it goes, then one more try.
       if (!DeleteFileW(wideScratch.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
@@ -245,8 +271,7 @@ class WindowsFileSystem final : public FileSystem {
         return WindowsFailure(ErrorNumberFromOs(error), "remove", temporaryName, scratchPath,
                               static_cast<DWORD>(error), "an entry left there by another run cannot be removed");
       }
-      handle = CreateFileW(wideScratch.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      handle = createScratch();
     }
     if (handle == INVALID_HANDLE_VALUE) {
       const int error = LastError();
@@ -323,8 +348,10 @@ class WindowsFileSystem final : public FileSystem {
 
   FileStatus OpenHandle(std::string_view name, const std::string& path, DWORD access, DWORD disposition,
                         const char* operation, std::unique_ptr<WindowsFile>* file) {
-    const HANDLE handle = CreateFileW(WideText(path).c_str(), access, kShareAll, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = Retrying([&] {
+      return CreateFileW(WideText(path).c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE) {
       const int error = LastError();
       return WindowsFailure(ErrorNumberFromOs(error), operation, name, path, static_cast<DWORD>(error));
