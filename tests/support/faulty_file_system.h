@@ -15,7 +15,10 @@ enum class FileOp { kOpen, kRead, kWrite, kLength, kSync, kClose, kRemove, kRena
 // A FileSystem that passes every operation to another one, counts them, and
 // makes one chosen operation fail: the k-th (from 1) of a kind, or of any
 // kind, gives a chosen error number. A failed operation does nothing, except
-// a failed close, which still closes (as a real close does). The fault fires
+// a failed close, which still closes (as a real close does), and a failed
+// write of two bytes or more, which writes the first half of them first (as
+// a short pwrite before the error does), so that a file written in place is
+// left torn. The fault fires
 // once; later operations pass again, so the run can clean up. Counting runs
 // from construction, so a test can count a whole run first and then sweep
 // k from 1 to that count. Files opened through it must not outlive it.
