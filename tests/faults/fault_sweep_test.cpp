@@ -418,6 +418,7 @@ long Sweep(const Reference& ref, const Choose& chosen, std::string* perKind) {
       const auto copy = CopyOf(ref.variant, ref.board);
       test::BoardRun& run = *copy;
       test::FaultyFileSystem faulty(*run.files);
+      faulty.WritePartly(true);
       faulty.FailAt(kind, k, error);
       const int status = run.Run(faulty);
       ++swept;

@@ -25,7 +25,7 @@ class FaultyOf : public Base {
   FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
     if (const FileStatus error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) {
       // As pwrite on a failing or full disk: the first half may be written.
-      if (n >= 2) base_->WriteAt(offset, data, n / 2);
+      if (owner_.WritesPartly() && n >= 2) base_->WriteAt(offset, data, n / 2);
       return error;
     }
     return base_->WriteAt(offset, data, n);

@@ -53,6 +53,7 @@ TEST(FaultyFileSystem, CountsOperationsAndFailsTheChosenOneOnce) {
 
   // A failed write leaves its first half written, as a short pwrite does.
   FaultyFileSystem partial(*real);
+  partial.WritePartly(true);
   partial.FailAt(FileOp::kWrite, 1, kDiskFull);
   std::unique_ptr<File> file;
   ASSERT_EQ(partial.Open("TORN.DAT", OpenMode::kOutput, &file), 0);
