@@ -87,6 +87,9 @@ struct RunState {
   // against the KUDO.DAT on disk, once the new one is in place.
   bool recordChanges = false;
   std::vector<TotalsChange> totalsChanged;
+  // Every output of the day is in place: a failure from here on loses
+  // nothing, and its report says so.
+  bool outputsStored = false;
 
   // The days a --catch-up run scores, oldest first, the last of them the
   // one the run ends with; empty for a run of yesterday alone. With
@@ -118,7 +121,9 @@ struct RunState {
 // first failure's error number (0 when every channel closed), with that
 // failure in *firstFailure when one is given. A bulletin still being
 // written is discarded (closing an uncommitted replacement). With
-// `keepLog` the run log stays open, to take the cause of a failure.
+// `keepLog` the run log stays open, to take the cause of a failure; the
+// board's lock closes before the log either way, so that the log can take
+// the cause of its failure too.
 int CloseAllChannels(RunState& state, FileFailure* firstFailure = nullptr, bool keepLog = false);
 
 }  // namespace kudo
