@@ -272,8 +272,11 @@ test::Board BoardOf(const Variant& v) {
   test::Board board = test::SweepBoard();
   (*board.kudoCfg)[5] = v.start;
   (*board.kudoCfg)[6] = v.close;
-  // A folder that takes no new file holds the record of the day before.
-  if (v.closedDataFolder) board.rawFiles.push_back({"DATA/KUDO.DAY", test::RecordOfTheDayBefore()});
+  // A folder that takes no new file holds the record of the day before
+  // and the totals before it.
+  if (v.closedDataFolder) {
+    for (const auto& [name, bytes] : test::RecordOfTheDayBefore()) board.rawFiles.push_back({name, bytes});
+  }
   return board;
 }
 

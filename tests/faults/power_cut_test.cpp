@@ -95,11 +95,13 @@ std::vector<Phase> Phases() {
   test::HostRights closedFolder;
   closedFolder.closedFolders = {"/board/DATA"};
   std::vector<Phase> phases;
-  const std::string dayBefore = test::RecordOfTheDayBefore();
+  const auto dayBefore = test::RecordOfTheDayBefore();
   for (int d = 0; d < 3; ++d) {
-    // The record of the morning before, so that a run after a cut can
-    // tell the day it was cut on from a day never run.
-    boards[d].rawFiles.push_back({"DATA/KUDO.DAY", dayBefore});
+    // The record of the morning before and the totals before it, so that
+    // a run after a cut can tell the day it was cut on from a day never
+    // run, and a folder that takes no new file has them to be written in
+    // place.
+    for (const auto& [name, bytes] : dayBefore) boards[d].rawFiles.push_back({name, bytes});
     phases.push_back({days[d], boards[d], "06-15-1996", {}});
     phases.push_back({std::string(days[d]) + ", in place", boards[d], "06-15-1996", linked});
     phases.push_back({std::string(days[d]) + ", data folder closed", boards[d], "06-15-1996", closedFolder});

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_run.h"
@@ -32,14 +33,15 @@ inline Board SweepBoard() {
   return board;
 }
 
-// KUDO.DAY as the run of the morning before leaves it beside the sweep
-// board's KUDO.DAT (that day had no posts, so KUDO.DAT stays as it was);
-// empty where that run does otherwise.
-inline std::string RecordOfTheDayBefore() {
+// KUDO.DAY and KUDO.PRV as the run of the morning before leaves them
+// beside the sweep board's KUDO.DAT (that day had no posts, so KUDO.DAT
+// stays as it was), for a board whose data folder takes no new file;
+// none where that run does otherwise.
+inline std::vector<std::pair<std::string, std::string>> RecordOfTheDayBefore() {
   BoardRun before(SweepBoard(), "06-14-1996");
   const std::string scores = before.File("DATA/KUDO.DAT");
-  if (before.Run() != 0 || before.File("DATA/KUDO.DAT") != scores) return "";
-  return before.File("DATA/KUDO.DAY");
+  if (before.Run() != 0 || before.File("DATA/KUDO.DAT") != scores) return {};
+  return {{"DATA/KUDO.DAY", before.File("DATA/KUDO.DAY")}, {"DATA/KUDO.PRV", before.File("DATA/KUDO.PRV")}};
 }
 
 }  // namespace kudo::test
