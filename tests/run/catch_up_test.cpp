@@ -13,7 +13,7 @@
 #include "platform/error_numbers.h"
 #include "run/dry_run.h"
 #include "run/failure_recording_file_system.h"
-#include "standings/day_record.h"
+#include "day/day_record.h"
 #include "support/faulty_file_system.h"
 
 namespace kudo {
@@ -126,19 +126,21 @@ TEST(CatchUp, ScoresTheMissedDaysAsTheDailyRunsWould) {
   }
 }
 
-TEST(CatchUp, WithoutTheOptionTheGapIsNamedAndYesterdayAloneScored) {
+// A plain run (an event scheduler's, or a sysop's by hand) after a gap
+// catches up as --catch-up does, and says so on standard error too.
+TEST(CatchUp, APlainRunAfterAGapCatchesUpAndSaysSo) {
   const test::Board board = PostsOnSeveralDays("06-01-1996", "06-30-1996");
-  test::BoardRun run(board);
+  test::BoardRun daily(board), run(board);
+  for (const char* morning : {"06-11-1996", "06-12-1996", "06-13-1996", "06-14-1996"}) {
+    ASSERT_EQ(RunOn(daily, morning, false).status, 0) << morning;
+  }
   ASSERT_EQ(RunOn(run, "06-11-1996", false).status, 0);
   const Ran gap = RunOn(run, "06-14-1996", false);
   EXPECT_EQ(gap.status, 0) << run.Screen();
-  const std::string text = "Never scored: 06-11-1996 to 06-12-1996 (2 days) - run KUDO with --catch-up to score them";
-  // (On the console it has scrolled away under the scan's lines.)
-  EXPECT_NE(run.File("KUDO.LOG").find(text), std::string::npos);
-  EXPECT_EQ(gap.errors, std::vector<std::string>{"kudo: " + text});
-  EXPECT_EQ(run.File("DATA/KUDO.DAY").substr(0, 10), "06-13-1996");
-  // Only yesterday's posts were scanned.
-  EXPECT_EQ(run.File("KUDO.LOG").find("Catching up"), std::string::npos);
+  for (const std::string& name : kOutputs) EXPECT_EQ(run.File(name), daily.File(name)) << name;
+  EXPECT_NE(run.File("KUDO.LOG").find("Catching up 06-11-1996 to 06-13-1996 (3 days)"), std::string::npos);
+  EXPECT_EQ(gap.errors, std::vector<std::string>{"kudo: no run scored the days after 06-10-1996, the day last "
+                                                 "scored: catching up 06-11-1996 to 06-13-1996 (3 days)"});
 
   // Without a record, --catch-up says so and scores yesterday alone.
   test::BoardRun fresh(board);

@@ -12,8 +12,8 @@
 
 #include "faults/board_run.h"
 #include "platform/error_numbers.h"
-#include "standings/crc32.h"
-#include "standings/day_record.h"
+#include "day/crc32.h"
+#include "day/day_record.h"
 #include "support/faulty_file_system.h"
 
 namespace kudo {
