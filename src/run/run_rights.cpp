@@ -11,7 +11,7 @@
 #include "kernel/error_report.h"
 #include "platform/error_numbers.h"
 #include "platform/files/trusted_paths.h"
-#include "standings/day_record.h"
+#include "day/day_record.h"
 
 namespace kudo {
 

@@ -52,10 +52,10 @@ std::string NodeText(double node) {
 }
 
 void WarnIfNothingCounted(RunState& state) {
-  if (state.postsOfYesterday != 0 || state.postsOfOtherNodes.empty()) return;
+  if (state.day.postsOfYesterday != 0 || state.day.postsOfOtherNodes.empty()) return;
   std::int64_t others = 0;
   std::string nodes;
-  for (const auto& [node, count] : state.postsOfOtherNodes) {
+  for (const auto& [node, count] : state.day.postsOfOtherNodes) {
     others += count;
     if (!nodes.empty()) nodes += ", ";
     nodes += NodeText(node) + " (" + GroupedNumber(count) + ")";
@@ -103,12 +103,14 @@ void ScoreDay(RunState& state) {
   WarnIfNothingCounted(state);
 }
 
-// The days no run scored, oldest first, each as the run on the morning
-// after it would have, under a line naming it: each day starts from the
-// totals the day before left, in memory; only the last goes on to the
-// standings, so the day's outputs are put in place once, as one unit.
+// The days of the plan, oldest first, each as the run on the morning after
+// it would have, under a line naming it: each day starts from a fresh
+// day's state and the totals the day before left, in memory; only the
+// last goes on to the standings, so the day's outputs are put in place
+// once, as one unit.
 void CatchUp(RunState& state) {
-  const std::vector<std::string> days = state.catchUpDays;
+  const std::vector<std::string> days = state.plan.days;
+  std::string carried;
   for (std::size_t i = 0; i < days.size(); ++i) {
     Console& console = state.env.console;
     console.SetColour(14);
@@ -117,17 +119,14 @@ void CatchUp(RunState& state) {
     WriteLog(state, "2");
     WriteLog(state, "Scoring " + days[i]);
     state.settings.yesterdaysDate = days[i];
-    state.finalStandings = 0;
-    state.startFromZero = false;
-    state.postsOfYesterday = 0;
-    state.postsOfOtherNodes.clear();
-    state.lastHeadingLetter.clear();
+    // The first day starts as the day's record decided.
     if (i > 0) {
-      state.scoreSource.clear();
-      state.scoreFromMemory = true;
+      state.day = DayState{};
+      state.day.totalsFrom = TotalsFrom::kDayBefore;
+      state.day.startingTotals = std::move(carried);
     }
     ScoreDay(state);
-    if (i + 1 < days.size()) CarryScoresOver(state);
+    if (i + 1 < days.size()) carried = CarryScoresOver(state);
   }
 }
 
@@ -142,7 +141,7 @@ void RunStages(RunState& state) {
   LockBoard(state);
   LoadContestSettings(state);
 
-  if (state.catchUpDays.empty()) {
+  if (state.plan.days.empty()) {
     ScoreDay(state);
   } else {
     CatchUp(state);

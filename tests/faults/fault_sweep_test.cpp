@@ -65,6 +65,8 @@ class RecordingFileSystem : public FileSystem {
     ops.push_back({FileOp::kRename, std::string(from), OpenMode::kOutput, 0});
     return base_.Rename(from, to);
   }
+  // What the base foretells, so that the run takes the same way as on it.
+  WriteAnswer MayWrite(std::string_view name) override { return base_.MayWrite(name); }
   // The base's replacement, its steps recorded as the fault injector counts
   // them (support/faulty_file_system.h).
   FileStatus Replace(std::string_view name, std::string_view temporaryName,

@@ -82,9 +82,9 @@ struct Phase {
 
 // Each contest phase that writes, with its outputs renamed into place,
 // written in place (each with a second name), and in a data folder that
-// takes no new file (KUDO.DAT and its record there already; the kept
-// totals then cannot be made, and the lock file stands in the home
-// directory).
+// takes no new file (KUDO.DAT, its record and the kept totals there
+// already, as a run there asks, each then written in place; the lock file
+// stands in the home directory).
 std::vector<Phase> Phases() {
   std::vector<test::Board> boards(3, test::SweepBoard());
   (*boards[1].kudoCfg)[5] = "06-14-1996";
@@ -104,7 +104,9 @@ std::vector<Phase> Phases() {
     for (const auto& [name, bytes] : dayBefore) boards[d].rawFiles.push_back({name, bytes});
     phases.push_back({days[d], boards[d], "06-15-1996", {}});
     phases.push_back({std::string(days[d]) + ", in place", boards[d], "06-15-1996", linked});
-    phases.push_back({std::string(days[d]) + ", data folder closed", boards[d], "06-15-1996", closedFolder});
+    test::Board closed = boards[d];
+    closed.rawFiles.push_back({"DATA/KUDO.PRV", ""});
+    phases.push_back({std::string(days[d]) + ", data folder closed", closed, "06-15-1996", closedFolder});
   }
   return phases;
 }

@@ -1,4 +1,4 @@
-#include "standings/day_outputs.h"
+#include "day/day_outputs.h"
 
 #include <array>
 #include <memory>
@@ -6,8 +6,7 @@
 
 #include "kernel/errors.h"
 #include "kernel/run_state.h"
-#include "standings/day_record.h"
-#include "standings/failed_ratio_info.h"
+#include "day/day_record.h"
 
 namespace kudo {
 

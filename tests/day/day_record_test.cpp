@@ -1,10 +1,10 @@
-#include "standings/day_record.h"
+#include "day/day_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "standings/crc32.h"
+#include "day/crc32.h"
 
 namespace kudo {
 namespace {
