@@ -114,6 +114,9 @@ struct RunState {
   // against the KUDO.DAT on disk, once the new one is in place.
   bool recordChanges = false;
   std::vector<TotalsChange> totalsChanged;
+  // Every output of the day is in place: a failure from here on loses
+  // nothing, and its report says so.
+  bool outputsStored = false;
 
   // The days the run scores (day/day_plan.h): empty for yesterday alone.
   DayPlan plan;
@@ -135,7 +138,9 @@ struct RunState {
 // first failure's error number (0 when every channel closed), with that
 // failure in *firstFailure when one is given. A bulletin still being
 // written is discarded (closing an uncommitted replacement). With
-// `keepLog` the run log stays open, to take the cause of a failure.
+// `keepLog` the run log stays open, to take the cause of a failure; the
+// board's lock closes before the log either way, so that the log can take
+// the cause of its failure too.
 int CloseAllChannels(RunState& state, FileFailure* firstFailure = nullptr, bool keepLog = false);
 
 }  // namespace kudo

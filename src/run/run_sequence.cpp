@@ -152,6 +152,7 @@ void RunStages(RunState& state) {
   // count the day twice.
   FlushLog(state);
   RunStandingsStage(state);
+  state.outputsStored = true;
 
   ShowClosingLine(state.env.console);
   WriteLog(state, " - Files Closed.");
@@ -161,12 +162,38 @@ void RunStages(RunState& state) {
 
   // Closing the channels is the sequence's own step: a file that does not
   // close is reported like any other failure. The log closes last, so that
-  // it can still take the cause of another file's failure.
+  // it can still take the cause of another file's failure; a log that does
+  // not close takes its own in the log opened again (FlushLog), as a run
+  // that fails before it opens its log adds its lines.
   SiteScope closing(state, 0);
   FileFailure failure;
   int error = CloseAllChannels(state, &failure, /*keepLog=*/true);
-  if (error == kNoError) error = CloseAllChannels(state, &failure);
+  if (error == kNoError) {
+    error = CloseAllChannels(state, &failure);
+    if (error != kNoError) {
+      state.channels.logBuffer = MemoryFile{};
+      state.channels.logWriter = std::make_unique<TextWriter>(state.channels.logBuffer);
+    }
+  }
   if (error != kNoError) throw KudoError{error, state.site, {}, failure};
+}
+
+// A failure after every output of the day is in place (the log's last
+// lines, closing the files): the day is stored, and a sysop who reads only
+// "Error" would run the day again or mend what is not broken. Said on the
+// console above the report and in the cause, the log's last line and
+// standard error's. A dry run stores nothing.
+KudoError SayTheDayIsStored(RunState& state, KudoError error) {
+  if (!state.outputsStored || state.options.dryRun) return error;
+  const std::vector<std::string>& days = state.catchUpDays;
+  const std::string what =
+      days.size() > 1 ? days.front() + " to " + days.back() : state.settings.yesterdaysDate;
+  Console& console = state.env.console;
+  console.PrintText("The standings and totals of " + what + " were stored; no rerun is needed.");
+  console.EndLine();
+  const std::string note = "the standings and totals of " + what + " were stored before it; no rerun is needed";
+  error.detail = error.detail.empty() ? note : error.detail + "; " + note;
+  return error;
 }
 
 // The output file names for the caller: as the run read them, or, where it
@@ -203,7 +230,7 @@ int Run(Env& env, const RunOptions& options, RunResult* result) {
   try {
     RunStages(state);
   } catch (const KudoError& error) {
-    Report(state, error);
+    Report(state, SayTheDayIsStored(state, error));
     // A run that fails before it knows whether it scores adds its lines
     // after the log it found.
     try {

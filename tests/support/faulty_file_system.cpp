@@ -23,7 +23,11 @@ class FaultyOf : public Base {
     return base_->ReadAt(offset, buf, n, got);
   }
   FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (const FileStatus error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
+    if (const FileStatus error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) {
+      // As pwrite on a failing or full disk: the first half may be written.
+      if (owner_.WritesPartly() && n >= 2) base_->WriteAt(offset, data, n / 2);
+      return error;
+    }
     return base_->WriteAt(offset, data, n);
   }
   FileStatus Length(std::int64_t* length) override {
