@@ -185,7 +185,7 @@ void RunStages(RunState& state) {
 // standard error's. A dry run stores nothing.
 KudoError SayTheDayIsStored(RunState& state, KudoError error) {
   if (!state.outputsStored || state.options.dryRun) return error;
-  const std::vector<std::string>& days = state.catchUpDays;
+  const std::vector<std::string>& days = state.plan.days;
   const std::string what =
       days.size() > 1 ? days.front() + " to " + days.back() : state.settings.yesterdaysDate;
   Console& console = state.env.console;
