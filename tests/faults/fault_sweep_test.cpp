@@ -122,7 +122,7 @@ class RecordingOf : public Base {
 using RecordingFile = RecordingOf<File>;
 
 // A replacement's commit is a sync, a close and, for a scratch file, its
-// rename.
+// rename and the sync of its folder.
 class RecordingReplacement : public RecordingOf<Replacement> {
  public:
   RecordingReplacement(std::vector<Op>& ops, Op opened, bool inPlace, std::unique_ptr<Replacement> base)
@@ -132,7 +132,9 @@ class RecordingReplacement : public RecordingOf<Replacement> {
     Record(FileOp::kSync);
     Record(FileOp::kClose);
     if (!inPlace_) Record(FileOp::kRename);
-    return base_->Commit();
+    const FileStatus committed = base_->Commit();
+    if (!inPlace_) Record(FileOp::kSync);
+    return committed;
   }
   bool WritesInPlace() const override { return inPlace_; }
 

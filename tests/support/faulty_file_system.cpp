@@ -55,7 +55,9 @@ using FaultyFile = FaultyOf<File>;
 // The base's replacement, with every operation counted and failable as a
 // file's under `name` (the scratch file's name, or the file's own where
 // the base writes in place): the commit is a sync, a close and, for a
-// scratch file, its rename. A failed step discards the replacement.
+// scratch file, its rename and then the sync of its folder. A failed step
+// before the rename discards the replacement; a failed folder sync leaves
+// the new file in place, as on the real file system.
 class FaultyReplacement : public FaultyOf<Replacement> {
  public:
   FaultyReplacement(FaultyFileSystem& owner, std::string name, bool inPlace, std::unique_ptr<Replacement> base)
@@ -69,7 +71,9 @@ class FaultyReplacement : public FaultyOf<Replacement> {
         return error;
       }
     }
-    return base_->Commit();
+    const FileStatus committed = base_->Commit();
+    if (committed != kNoError || inPlace_) return committed;
+    return owner_.Tick(FileOp::kSync, name_);
   }
   bool WritesInPlace() const override { return inPlace_; }
 

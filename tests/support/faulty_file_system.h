@@ -53,8 +53,9 @@ class FaultyFileSystem : public FileSystem {
   FileStatus Rename(std::string_view from, std::string_view to) override;
   // The base's replacement, as the base puts the file in place: its
   // operations counted under the scratch file's name (open, writes, and on
-  // commit a sync, a close and the rename), or under `name` where the base
-  // writes the file in place (the same without the rename).
+  // commit a sync, a close, the rename and the sync of its folder, which
+  // fails with the new file in place), or under `name` where the base
+  // writes the file in place (a sync and a close).
   FileStatus Replace(std::string_view name, std::string_view temporaryName,
                      std::unique_ptr<Replacement>* file) override;
   FileStatus Resolve(std::string_view name, std::string* hostPath) override { return base_.Resolve(name, hostPath); }
