@@ -459,7 +459,7 @@ long Sweep(const Reference& ref, const Choose& chosen, std::string* perKind) {
       // the day beside the old KUDO.DAT's digest, which the old KUDO.DAT
       // matches, so that the day passes for scored: that mend is not built
       // yet, and the case is passed over (the test then reports a skip).
-      if (kind == FileOp::kWrite && op.name == "DATA\\KUDO.DAY" && ref.day.inPlace) {
+      if (test::NewDayOverOldDigest(run.File("DATA/KUDO.DAY"), ref.oldDay, ref.newDay)) {
         ++tornRecordsPassedOver;
         continue;
       }

@@ -211,7 +211,8 @@ void SweepPowerCuts(bool torn, const Choose& chosen, long* sweptInAll, long* tor
         // KUDO.DAT's digest, which the old KUDO.DAT matches, so that the
         // day passes for scored: that mend is not built yet, and the case
         // is passed over (the test then reports a skip).
-        if (torn && dayRecord != oldDayRecord && dayRecord != newDayRecord) {
+        if (torn && dayRecord && oldDayRecord && newDayRecord &&
+            test::NewDayOverOldDigest(*dayRecord, *oldDayRecord, *newDayRecord)) {
           ++*tornRecords;
           continue;
         }
