@@ -170,19 +170,27 @@ bool ParseDayRecord(std::string_view text, std::string* day, std::uint32_t* dige
   return true;
 }
 
+bool ReadDayRecord(std::string_view bytes, std::string* day, std::uint32_t* digest) {
+  const std::size_t line = kDayRecordTextLength;
+  if (bytes.size() <= line) return ParseDayRecord(bytes, day, digest);
+  if (bytes.size() > 2 * line) return false;
+  if (bytes.size() == 2 * line && ParseDayRecord(bytes.substr(line), day, digest)) return true;
+  return ParseDayRecord(bytes.substr(0, line), day, digest);
+}
+
 void CheckDayRecord(RunState& state) {
   const std::string& data = state.host.dataPath;
   const std::string recordName = data + std::string(kDayRecordName);
   std::unique_ptr<File> file;
   std::string text;
   if (OpenExisting(state, recordName, &file)) {
-    text = ReadStart(state, *file, recordName, kDayRecordTextLength);
+    text = ReadStart(state, *file, recordName, 2 * kDayRecordTextLength);
     CheckFile(state, file->Close(), recordName);
     file.reset();
   }
   std::string recorded;
   std::uint32_t recordedDigest = 0;
-  if (!ParseDayRecord(text, &recorded, &recordedDigest)) {
+  if (!ReadDayRecord(text, &recorded, &recordedDigest)) {
     if (state.options.catchUp) {
       ShowAndLog(state, 15, "No day is recorded as scored (KUDO.DAY): --catch-up scores yesterday alone");
     }
@@ -190,6 +198,8 @@ void CheckDayRecord(RunState& state) {
     return;
   }
 
+  // The record a write in place of the new one starts from.
+  state.channels.dayRecordBefore = DayRecordText(recorded, recordedDigest);
   const std::string& day = state.settings.yesterdaysDate;
   const double yesterdayKey = DateKeyValue(DateKey(day));
   const double recordedKey = DateKeyValue(DateKey(recorded));

@@ -49,6 +49,7 @@ struct Channels {
   std::vector<TotalsChange> scoreChanges;  // what scoreBytes change (RunState::recordChanges)
   std::unique_ptr<Replacement> dayRecord;  // KUDO.DAY
   std::string dayRecordBytes;
+  std::string dayRecordBefore;  // the record KUDO.DAY held, as a record's text; empty for none
   std::unique_ptr<Replacement> previousScores;  // KUDO.PRV; none where it cannot be made
   std::string previousScoresBytes;
 };
