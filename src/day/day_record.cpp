@@ -11,6 +11,7 @@
 #include "kernel/run_state.h"
 #include "platform/error_numbers.h"
 #include "day/crc32.h"
+#include "day/day_notice.h"
 #include "day/day_plan.h"
 #include "day/kept_totals.h"
 
@@ -63,14 +64,6 @@ bool DigestOf(RunState& state, File& file, const std::string& name, std::uint32_
   }
   *result = digest;
   return true;
-}
-
-void ShowAndLog(RunState& state, int colour, const std::string& text) {
-  Console& console = state.env.console;
-  console.SetColour(colour);
-  console.PrintText(text);
-  console.EndLine();
-  WriteLog(state, text);
 }
 
 // True when KUDO.DAT holds exactly the bytes the record's run stored;
@@ -291,7 +284,7 @@ void CheckRecordCanBeKept(RunState& state) {
                            (both ? "them" : "it") + " there, empty and writable" +
                            (folderClosed ? ", or let the folder take new files" : "") + ". Nothing was changed";
   ShowAndLog(state, 12, text);
-  if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
+  TellSysop(state, text);
   throw RunStop{1};
 }
 
