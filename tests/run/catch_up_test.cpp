@@ -228,6 +228,10 @@ TEST(CatchUp, GapsOverMonthAndYearEndsAndTheContestsEdgesAreScoredAsDailyRunsWou
        "06-01-1996", true},
       {"over a year's end", "12-01-1996", "01-31-1997", nullptr, {"12-30-1996"}, {"12-31-1996", "01-01-1997"},
        "01-02-1997", false},
+      // Scored through 12-21, the machine off on the mornings of 12-23
+      // and 12-24: the plain run of 12-25 scores 12-22 to 12-24.
+      {"two mornings off before a plain run", "12-01-1996", "01-31-1997", nullptr, {"12-22-1996"},
+       {"12-23-1996", "12-24-1996"}, "12-25-1996", false},
       {"yesterday is the year's last day", "12-01-1996", "01-31-1997", nullptr, {"12-28-1996"},
        {"12-29-1996", "12-30-1996", "12-31-1996"}, "01-01-1997", false},
       {"over a leap day", "02-01-1996", "03-31-1996", nullptr, {"02-28-1996"}, {"02-29-1996", "03-01-1996"},
