@@ -47,8 +47,6 @@ void PlanDaysToScore(RunState& state, const std::string& recorded, bool again) {
   DayPlan& plan = state.plan;
   plan.days = std::move(days);
   if (again) plan.days.insert(plan.days.begin(), recorded);
-  plan.recordedDayAgain = again;
-  plan.daysLeft = left;
   plan.pastClose = left == 0 && DateKeyValue(DateKey(s.yesterdaysDate)) > close;
   if (again) {
     const std::string source =

@@ -201,10 +201,8 @@ void CheckDayRecord(RunState& state) {
     // count posts out of order, or twice.
     ShowAndLog(state, 12, "Yesterday, " + day + ", lies before " + recorded +
                               ", the day last scored - is the clock right? Nothing was changed");
-    if (state.env.errors != nullptr) {
-      state.env.errors->WriteLine("kudo: yesterday, " + day + ", lies before " + recorded +
-                                  ", the day last scored (is the clock right?); nothing was changed");
-    }
+    TellSysop(state, "yesterday, " + day + ", lies before " + recorded +
+                         ", the day last scored (is the clock right?); nothing was changed");
     throw RunStop{1};
   }
   // A KUDO.DAT that is not there was removed by hand (no run removes it):
@@ -254,10 +252,8 @@ void CheckDayRecord(RunState& state) {
   if (state.options.rescore) {
     ShowAndLog(state, 12, "The totals before " + day + " were not kept (" + std::string(kPreviousScoresName) +
                               "): it cannot be scored again. Nothing was changed");
-    if (state.env.errors != nullptr) {
-      state.env.errors->WriteLine("kudo: --rescore: the totals before " + day + " were not kept in " +
-                                  previousName + "; nothing was changed");
-    }
+    TellSysop(state, "--rescore: the totals before " + day + " were not kept in " + previousName +
+                         "; nothing was changed");
     throw RunStop{1};
   }
   CheckRecordCanBeKept(state);
