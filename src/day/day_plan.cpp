@@ -6,25 +6,12 @@
 
 #include "calendar/date_strings.h"
 #include "calendar/day_range.h"
-#include "kernel/errors.h"
-#include "kernel/run_log.h"
+#include "day/day_notice.h"
 #include "kernel/run_state.h"
 
 namespace kudo {
 
 namespace {
-
-void ShowAndLog(RunState& state, int colour, const std::string& text) {
-  Console& console = state.env.console;
-  console.SetColour(colour);
-  console.PrintText(text);
-  console.EndLine();
-  WriteLog(state, text);
-}
-
-void Tell(RunState& state, const std::string& text) {
-  if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
-}
 
 // "06-19-1996 (1 day)" or "06-19-1996 to 06-20-1996 (2 days)".
 std::string DaysText(const std::vector<std::string>& days) {
@@ -60,8 +47,6 @@ void PlanDaysToScore(RunState& state, const std::string& recorded, bool again) {
   DayPlan& plan = state.plan;
   plan.days = std::move(days);
   if (again) plan.days.insert(plan.days.begin(), recorded);
-  plan.recordedDayAgain = again;
-  plan.daysLeft = left;
   plan.pastClose = left == 0 && DateKeyValue(DateKey(s.yesterdaysDate)) > close;
   if (again) {
     const std::string source =
@@ -72,7 +57,7 @@ void PlanDaysToScore(RunState& state, const std::string& recorded, bool again) {
   // A run not asked to catch up says so where an unattended run's sysop
   // looks: the days it scores are more than the one it was started for.
   if (missed && !state.options.catchUp) {
-    Tell(state, "no run scored the days after " + recorded + ", the day last scored: catching up " +
+    TellSysop(state, "no run scored the days after " + recorded + ", the day last scored: catching up " +
                     DaysText(plan.days));
   }
   if (left > 0) {
@@ -80,7 +65,7 @@ void PlanDaysToScore(RunState& state, const std::string& recorded, bool again) {
                              plan.days.back() + ", the last of the " + std::to_string(plan.days.size()) +
                              " this run scores - run KUDO again to score them";
     ShowAndLog(state, 12, text);
-    Tell(state, text);
+    TellSysop(state, text);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "kernel/run_state.h"
 #include "platform/error_numbers.h"
 #include "day/crc32.h"
+#include "day/day_notice.h"
 #include "day/day_plan.h"
 #include "day/kept_totals.h"
 
@@ -63,14 +64,6 @@ bool DigestOf(RunState& state, File& file, const std::string& name, std::uint32_
   }
   *result = digest;
   return true;
-}
-
-void ShowAndLog(RunState& state, int colour, const std::string& text) {
-  Console& console = state.env.console;
-  console.SetColour(colour);
-  console.PrintText(text);
-  console.EndLine();
-  WriteLog(state, text);
 }
 
 // True when KUDO.DAT holds exactly the bytes the record's run stored;
@@ -170,19 +163,27 @@ bool ParseDayRecord(std::string_view text, std::string* day, std::uint32_t* dige
   return true;
 }
 
+bool ReadDayRecord(std::string_view bytes, std::string* day, std::uint32_t* digest) {
+  const std::size_t line = kDayRecordTextLength;
+  if (bytes.size() <= line) return ParseDayRecord(bytes, day, digest);
+  if (bytes.size() > 2 * line) return false;
+  if (bytes.size() == 2 * line && ParseDayRecord(bytes.substr(line), day, digest)) return true;
+  return ParseDayRecord(bytes.substr(0, line), day, digest);
+}
+
 void CheckDayRecord(RunState& state) {
   const std::string& data = state.host.dataPath;
   const std::string recordName = data + std::string(kDayRecordName);
   std::unique_ptr<File> file;
   std::string text;
   if (OpenExisting(state, recordName, &file)) {
-    text = ReadStart(state, *file, recordName, kDayRecordTextLength);
+    text = ReadStart(state, *file, recordName, 2 * kDayRecordTextLength);
     CheckFile(state, file->Close(), recordName);
     file.reset();
   }
   std::string recorded;
   std::uint32_t recordedDigest = 0;
-  if (!ParseDayRecord(text, &recorded, &recordedDigest)) {
+  if (!ReadDayRecord(text, &recorded, &recordedDigest)) {
     if (state.options.catchUp) {
       ShowAndLog(state, 15, "No day is recorded as scored (KUDO.DAY): --catch-up scores yesterday alone");
     }
@@ -190,6 +191,8 @@ void CheckDayRecord(RunState& state) {
     return;
   }
 
+  // The record a write in place of the new one starts from.
+  state.channels.dayRecordBefore = DayRecordText(recorded, recordedDigest);
   const std::string& day = state.settings.yesterdaysDate;
   const double yesterdayKey = DateKeyValue(DateKey(day));
   const double recordedKey = DateKeyValue(DateKey(recorded));
@@ -198,10 +201,8 @@ void CheckDayRecord(RunState& state) {
     // count posts out of order, or twice.
     ShowAndLog(state, 12, "Yesterday, " + day + ", lies before " + recorded +
                               ", the day last scored - is the clock right? Nothing was changed");
-    if (state.env.errors != nullptr) {
-      state.env.errors->WriteLine("kudo: yesterday, " + day + ", lies before " + recorded +
-                                  ", the day last scored (is the clock right?); nothing was changed");
-    }
+    TellSysop(state, "yesterday, " + day + ", lies before " + recorded +
+                         ", the day last scored (is the clock right?); nothing was changed");
     throw RunStop{1};
   }
   // A KUDO.DAT that is not there was removed by hand (no run removes it):
@@ -251,10 +252,8 @@ void CheckDayRecord(RunState& state) {
   if (state.options.rescore) {
     ShowAndLog(state, 12, "The totals before " + day + " were not kept (" + std::string(kPreviousScoresName) +
                               "): it cannot be scored again. Nothing was changed");
-    if (state.env.errors != nullptr) {
-      state.env.errors->WriteLine("kudo: --rescore: the totals before " + day + " were not kept in " +
-                                  previousName + "; nothing was changed");
-    }
+    TellSysop(state, "--rescore: the totals before " + day + " were not kept in " + previousName +
+                         "; nothing was changed");
     throw RunStop{1};
   }
   CheckRecordCanBeKept(state);
@@ -281,7 +280,7 @@ void CheckRecordCanBeKept(RunState& state) {
                            (both ? "them" : "it") + " there, empty and writable" +
                            (folderClosed ? ", or let the folder take new files" : "") + ". Nothing was changed";
   ShowAndLog(state, 12, text);
-  if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
+  TellSysop(state, text);
   throw RunStop{1};
 }
 

@@ -32,6 +32,15 @@ inline constexpr std::string_view kPreviousScoresTemporaryName = "KUDO.PR$";
 std::string DayRecordText(std::string_view day, std::uint32_t digest);
 // The day and digest of a record's text; false for a text of another form.
 bool ParseDayRecord(std::string_view text, std::string* day, std::uint32_t* digest);
+// The record that KUDO.DAY's bytes (its first 2 x 21 + 1, or all of a
+// shorter file) hold. Written in place (day/day_outputs.h), KUDO.DAY first
+// gets a copy of its old record after it, then the new record over its
+// first, and only then is cut to the new one, so that a write torn or cut
+// short at any byte reads as the old record or the new: a file of two
+// records has not got its new one whole yet, and its second (the old) is
+// the record; a record followed by less than a whole one is that record.
+// Any other form holds none.
+bool ReadDayRecord(std::string_view bytes, std::string* day, std::uint32_t* digest);
 
 // Reads KUDO.DAY before anything is changed and decides which days the run
 // scores and where their totals start from (state.day.totalsFrom,

@@ -49,6 +49,7 @@ struct Channels {
   std::vector<TotalsChange> scoreChanges;  // what scoreBytes change (RunState::recordChanges)
   std::unique_ptr<Replacement> dayRecord;  // KUDO.DAY
   std::string dayRecordBytes;
+  std::string dayRecordBefore;  // the record KUDO.DAY held, as a record's text; empty for none
   std::unique_ptr<Replacement> previousScores;  // KUDO.PRV; none where it cannot be made
   std::string previousScoresBytes;
 };
@@ -80,13 +81,9 @@ struct DayState {
 // after it would have; empty for a run of yesterday alone.
 struct DayPlan {
   std::vector<std::string> days;
-  // The first day is the recorded one, whose totals KUDO.DAT lacks.
-  bool recordedDayAgain = false;
   // The contest closed before yesterday and the plan reaches its closing
   // day: the run ends as the runs after that day leave the board.
   bool pastClose = false;
-  // Days after the last planned one still to be scored by a later run.
-  std::size_t daysLeft = 0;
 };
 
 // Everything the stages share. One per run; stages are plain functions

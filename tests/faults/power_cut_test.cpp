@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "board_run.h"
+#include "day/day_record.h"
 #include "support/memory_file_system.h"
 #include "sweep_board.h"
 
@@ -201,7 +202,20 @@ void SweepPowerCuts(bool torn, const Choose& chosen, long* sweptInAll, long* tor
         // The record of the scored day is absent before the first run that
         // keeps one, and goes in place before KUDO.DAT: new totals never
         // stand beside an old (or no) record, nor beside old standings.
-        EXPECT_TRUE(oldOrNew(kDayRecord, dayRecord, oldDayRecord, newDayRecord)) << "KUDO.DAY torn";
+        // Written in place, it passes through a file that holds the new
+        // record and the old one after it, and may be torn: what it reads
+        // as is always the old record or the new one, torn or not.
+        const auto recordOf = [](const std::optional<std::string>& bytes) {
+          std::string day;
+          std::uint32_t digest = 0;
+          return bytes && ReadDayRecord(*bytes, &day, &digest) ? DayRecordText(day, digest) : std::string();
+        };
+        if (WrittenInPlace(phase.rights, kDayRecord)) {
+          EXPECT_TRUE(recordOf(dayRecord) == recordOf(oldDayRecord) || recordOf(dayRecord) == recordOf(newDayRecord))
+              << "KUDO.DAY reads as another record";
+        } else {
+          EXPECT_TRUE(oldOrNew(kDayRecord, dayRecord, oldDayRecord, newDayRecord)) << "KUDO.DAY torn";
+        }
         if (scores == newScores) {
           EXPECT_EQ(dayRecord, newDayRecord) << "new totals without the record of their day";
           EXPECT_EQ(bulletin, newBulletin) << "new totals beside the old bulletin";

@@ -63,6 +63,23 @@ Ran RunOn(test::BoardRun& run, const std::string& today, bool catchUp, FileSyste
   return {kudo::Run(env, options), errors.lines};
 }
 
+// Two copies of a board, each with `record` laid out first (if any) and
+// run on the mornings `before`; then `daily` alone on the mornings
+// `missed` and `last`: the reference for what `caught` does on `last`.
+struct DailyAndCaught {
+  DailyAndCaught(const test::Board& board, const char* record, const std::vector<std::string>& before,
+                 const std::vector<std::string>& missed, const std::string& last)
+      : daily(board), caught(board) {
+    for (test::BoardRun* run : {&daily, &caught}) {
+      if (record != nullptr) test::WriteHostFile(run->dir.File("DATA/KUDO.DAY"), DayRecordText(record, 0));
+      for (const std::string& morning : before) EXPECT_EQ(RunOn(*run, morning, false).status, 0) << morning;
+    }
+    for (const std::string& morning : missed) EXPECT_EQ(RunOn(daily, morning, false).status, 0) << morning;
+    EXPECT_EQ(RunOn(daily, last, false).status, 0) << last;
+  }
+  test::BoardRun daily, caught;
+};
+
 TEST(CatchUp, ScoresTheMissedDaysAsTheDailyRunsWould) {
   struct Case {
     const char* what;
@@ -87,16 +104,9 @@ TEST(CatchUp, ScoresTheMissedDaysAsTheDailyRunsWould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const test::Board board = PostsOnSeveralDays(c.start, c.close);
-    test::BoardRun daily(board), caught(board);
-    for (test::BoardRun* run : {&daily, &caught}) {
-      if (c.record != nullptr) {
-        test::WriteHostFile(run->dir.File("DATA/KUDO.DAY"), DayRecordText(c.record, 0));
-      }
-      for (const std::string& morning : c.before) ASSERT_EQ(RunOn(*run, morning, false).status, 0) << morning;
-    }
-    for (const std::string& morning : c.missed) ASSERT_EQ(RunOn(daily, morning, false).status, 0) << morning;
-    ASSERT_EQ(RunOn(daily, "06-14-1996", false).status, 0);
+    DailyAndCaught boards(PostsOnSeveralDays(c.start, c.close), c.record, c.before, c.missed, "06-14-1996");
+    test::BoardRun& daily = boards.daily;
+    test::BoardRun& caught = boards.caught;
 
     // The dry run shows and saves what the catch-up would leave, and
     // changes nothing.
@@ -218,6 +228,10 @@ TEST(CatchUp, GapsOverMonthAndYearEndsAndTheContestsEdgesAreScoredAsDailyRunsWou
        "06-01-1996", true},
       {"over a year's end", "12-01-1996", "01-31-1997", nullptr, {"12-30-1996"}, {"12-31-1996", "01-01-1997"},
        "01-02-1997", false},
+      // Scored through 12-21, the machine off on the mornings of 12-23
+      // and 12-24: the plain run of 12-25 scores 12-22 to 12-24.
+      {"two mornings off before a plain run", "12-01-1996", "01-31-1997", nullptr, {"12-22-1996"},
+       {"12-23-1996", "12-24-1996"}, "12-25-1996", false},
       {"yesterday is the year's last day", "12-01-1996", "01-31-1997", nullptr, {"12-28-1996"},
        {"12-29-1996", "12-30-1996", "12-31-1996"}, "01-01-1997", false},
       {"over a leap day", "02-01-1996", "03-31-1996", nullptr, {"02-28-1996"}, {"02-29-1996", "03-01-1996"},
@@ -233,16 +247,10 @@ TEST(CatchUp, GapsOverMonthAndYearEndsAndTheContestsEdgesAreScoredAsDailyRunsWou
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const test::Board board = PostsEveryDay("05-01-1996", "01-31-1997", c.start, c.close);
-    test::BoardRun daily(board), caught(board);
-    for (test::BoardRun* run : {&daily, &caught}) {
-      if (c.record != nullptr) {
-        test::WriteHostFile(run->dir.File("DATA/KUDO.DAY"), DayRecordText(c.record, 0));
-      }
-      for (const std::string& morning : c.before) ASSERT_EQ(RunOn(*run, morning, false).status, 0) << morning;
-    }
-    for (const std::string& morning : c.missed) ASSERT_EQ(RunOn(daily, morning, false).status, 0) << morning;
-    ASSERT_EQ(RunOn(daily, c.last, false).status, 0);
+    DailyAndCaught boards(PostsEveryDay("05-01-1996", "01-31-1997", c.start, c.close), c.record, c.before,
+                          c.missed, c.last);
+    test::BoardRun& daily = boards.daily;
+    test::BoardRun& caught = boards.caught;
 
     const Ran ran = RunOn(caught, c.last, c.catchUp);
     EXPECT_EQ(ran.status, 0) << caught.Screen();
