@@ -376,9 +376,6 @@ void ExpectOldOrNew(const std::string& actual, const Placed& p, std::size_t at, 
   }
 }
 
-// The cases of a sweep passed over for a mend not built yet.
-long tornRecordsPassedOver = 0;
-
 // Fails, in turn, every operation of the reference run that `chosen`
 // picks, each on a fresh copy of the board, and checks the outcome.
 // Returns the number of fault points swept.
@@ -455,14 +452,6 @@ long Sweep(const Reference& ref, const Choose& chosen, std::string* perKind) {
       for (const auto& [path, bytes] : run.Files()) {
         EXPECT_EQ(ref.leftBehind.count(path), 1u) << "left behind: " << path;
       }
-      // A KUDO.DAY written in place and torn by the partial write can name
-      // the day beside the old KUDO.DAT's digest, which the old KUDO.DAT
-      // matches, so that the day passes for scored: that mend is not built
-      // yet, and the case is passed over (the test then reports a skip).
-      if (test::NewDayOverOldDigest(run.File("DATA/KUDO.DAY"), ref.oldDay, ref.newDay)) {
-        ++tornRecordsPassedOver;
-        continue;
-      }
       // The next run neither loses the day nor counts it twice.
       EXPECT_EQ(run.Run(), 0) << run.Screen();
       EXPECT_EQ(run.File("DATA/KUDO.DAT"), ref.newScores) << "the day lost or counted twice";
@@ -499,14 +488,8 @@ TEST(FaultSweep, EveryFailingStepIsReportedAtItsSiteAndLosesNothing) {
 // KUDO.DAT and KUDO.DAY written in place in a data folder that takes no
 // new file, where the totals before the day cannot be kept.
 TEST(FaultSweep, EveryFailingStepInAClosedDataFolderIsReportedAndLosesNothing) {
-  tornRecordsPassedOver = 0;
   const long swept = SweepAll([](const Op&, bool) { return true; }, kClosedDataFolder);
   RecordProperty("fault_points_swept", static_cast<int>(swept));
-  if (tornRecordsPassedOver > 0) {
-    GTEST_SKIP() << "every other case passed; " << tornRecordsPassedOver
-                 << " partial writes of KUDO.DAY written in place were not run again: the mend of a KUDO.DAY "
-                    "torn in place (the day's date over the old record's digest) is not built yet";
-  }
 }
 
 // Closing every channel after the closing log lines is a step of the run

@@ -120,10 +120,9 @@ bool WrittenInPlace(const test::HostRights& rights, const std::string& path) {
 
 // Cuts the power after every file operation of the run in turn or, with
 // `torn`, in the middle of every write, leaving it torn; in every phase
-// that `chosen` picks. Prints the number of cuts and adds it to `*swept`,
-// and the cuts that tear KUDO.DAY to `*tornRecords`.
+// that `chosen` picks. Prints the number of cuts and adds it to `*swept`.
 template <typename Choose>
-void SweepPowerCuts(bool torn, const Choose& chosen, long* sweptInAll, long* tornRecords) {
+void SweepPowerCuts(bool torn, const Choose& chosen, long* sweptInAll) {
   long& swept = *sweptInAll;
   std::string perPhase;
   for (const Phase& phase : Phases()) {
@@ -221,15 +220,6 @@ void SweepPowerCuts(bool torn, const Choose& chosen, long* sweptInAll, long* tor
           EXPECT_EQ(bulletin, newBulletin) << "new totals beside the old bulletin";
           EXPECT_EQ(failed, newFailed) << "new totals beside the old failed ratio file";
         }
-        // A KUDO.DAY torn in place can name the day beside the old
-        // KUDO.DAT's digest, which the old KUDO.DAT matches, so that the
-        // day passes for scored: that mend is not built yet, and the case
-        // is passed over (the test then reports a skip).
-        if (torn && dayRecord && oldDayRecord && newDayRecord &&
-            test::NewDayOverOldDigest(*dayRecord, *oldDayRecord, *newDayRecord)) {
-          ++*tornRecords;
-          continue;
-        }
 
         // A run the next morning (the power came back a day later), as the
         // shipped timer starts it, completes the day exactly once too, then
@@ -259,19 +249,9 @@ void SweepPowerCuts(bool torn, const Choose& chosen, long* sweptInAll, long* tor
 
 bool InClosedDataFolder(const Phase& phase) { return !phase.rights.closedFolders.empty(); }
 
-// The cases passed over for a mend not built yet, as a skip.
-void SkipIfPassedOver(long tornRecords) {
-  if (tornRecords > 0) {
-    GTEST_SKIP() << "every other case passed; " << tornRecords
-                 << " cuts tearing KUDO.DAY written in place were not run again: the mend of a KUDO.DAY torn in "
-                    "place (the day's date over the old record's digest) is not built yet";
-  }
-}
-
 TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
   long swept = 0;
-  long tornRecords = 0;
-  SweepPowerCuts(false, [](const Phase&) { return true; }, &swept, &tornRecords);
+  SweepPowerCuts(false, [](const Phase&) { return true; }, &swept);
   RecordProperty("power_cut_points_swept", static_cast<int>(swept));
 }
 
@@ -279,20 +259,16 @@ TEST(PowerCut, EveryCutLeavesOldOrNewAndTheNextRunCountsTheDayOnce) {
 // as a file with several names (kept totals beside it).
 TEST(PowerCut, EveryTornWriteIsMendedByTheNextRun) {
   long swept = 0;
-  long tornRecords = 0;
-  SweepPowerCuts(true, [](const Phase& phase) { return !InClosedDataFolder(phase); }, &swept, &tornRecords);
+  SweepPowerCuts(true, [](const Phase& phase) { return !InClosedDataFolder(phase); }, &swept);
   RecordProperty("power_cut_points_swept", static_cast<int>(swept));
-  SkipIfPassedOver(tornRecords);
 }
 
 // The same where KUDO.DAT, KUDO.DAY and KUDO.PRV are written in place in a
 // data folder that takes no new file.
 TEST(PowerCut, EveryTornWriteInAClosedDataFolderIsMendedByTheNextRun) {
   long swept = 0;
-  long tornRecords = 0;
-  SweepPowerCuts(true, InClosedDataFolder, &swept, &tornRecords);
+  SweepPowerCuts(true, InClosedDataFolder, &swept);
   RecordProperty("power_cut_points_swept", static_cast<int>(swept));
-  SkipIfPassedOver(tornRecords);
 }
 
 }  // namespace

@@ -44,15 +44,4 @@ inline std::vector<std::pair<std::string, std::string>> RecordOfTheDayBefore() {
   return {{"DATA/KUDO.DAY", before.File("DATA/KUDO.DAY")}, {"DATA/KUDO.PRV", before.File("DATA/KUDO.PRV")}};
 }
 
-// A KUDO.DAY torn while written in place so that it names the new record's
-// day beside the old record's digest: the old KUDO.DAT matches it, and the
-// day passes for scored.
-inline bool NewDayOverOldDigest(const std::string& record, const std::string& oldRecord,
-                                const std::string& newRecord) {
-  constexpr std::size_t kDate = 10;  // "MM-DD-YYYY"
-  return record != oldRecord && record != newRecord && record.size() == newRecord.size() &&
-         oldRecord.size() == newRecord.size() && record.compare(0, kDate, newRecord, 0, kDate) == 0 &&
-         record.compare(kDate, std::string::npos, oldRecord, kDate, std::string::npos) == 0;
-}
-
 }  // namespace kudo::test
