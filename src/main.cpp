@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kudo: unknown option '%s'\nTry 'kudo --help'.\n",
                    kudo::HostTextForSysop(line.unknownOption).c_str());
       return 2;
+    case kudo::CommandLine::Action::kNoDryRunFolder:
+      std::fputs(kudo::NoDryRunFolderText().c_str(), stderr);
+      return 2;
     case kudo::CommandLine::Action::kRun:
       break;
   }
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
   options.dryRun = line.dryRun;
   options.rescore = line.rescore;
   options.catchUp = line.catchUp;
+  options.rightsTaken = rights.asWhom;
 
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   const char* noColor = std::getenv("NO_COLOR");

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calendar/date_strings.h"
+#include "calendar/host_date_form.h"
 #include "config/channel_one.h"
 #include "kernel/errors.h"
 #include "kernel/leading_number.h"
@@ -16,6 +19,7 @@
 #include "platform/files/text_reader.h"
 #include "day/day_outputs.h"
 #include "day/day_record.h"
+#include "platform/screen/control_bytes.h"
 
 namespace kudo {
 
@@ -32,6 +36,50 @@ char FirstLetter(const std::string& line) {
 
 std::string BeyondRange(int lineNumber, std::string_view kind) {
   return "line " + std::to_string(lineNumber) + " of KUDO.CFG is beyond the range of " + std::string(kind);
+}
+
+// The text of a value taken, without the sign position's blank.
+std::string Taken(const std::string& numberText) {
+  return numberText.front() == ' ' ? numberText.substr(1) : numberText;
+}
+
+// A number line is taken as it always was, up to the first character that
+// cannot continue the number, 0 where it holds none; but a line that holds
+// no number, or more than its number, may not say what the sysop meant, so
+// the run says which value it took, in the log and on standard error, and
+// keeps the text in `warnings` for the console.
+void WarnOfNumberLine(RunState& state, const std::string& line, int lineNumber, const std::string& taken,
+                      std::vector<std::string>* warnings) {
+  std::size_t end = 0;
+  LeadingNumber(line, &end);
+  std::string text = "line " + std::to_string(lineNumber) + " of KUDO.CFG holds ";
+  if (end == 0) {
+    if (line.find_first_not_of(" \t") == std::string::npos) {
+      text += "no number";
+    } else {
+      text += "\"" + line + "\", not a number";
+    }
+  } else if (line.find_first_not_of(" \t", end) != std::string::npos) {
+    text += "\"" + line + "\", text after the number";
+  } else {
+    return;
+  }
+  text += "; " + Taken(taken) + " is taken";
+  WriteLog(state, " - Warning: " + text);
+  if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: warning: " + BoardTextForSysop(text));
+  warnings->push_back(std::move(text));
+}
+
+// The warnings on the console too, once the status window is set (a line
+// printed above it would be overwritten), for a sysop at a terminal, where
+// standard error's lines are not shown.
+void ShowWarnings(Console& console, const std::vector<std::string>& warnings) {
+  for (const std::string& text : warnings) {
+    console.SetColour(14);
+    console.PrintText("Warning: " + text);
+    console.EndLine();
+    console.SetColour(7);
+  }
 }
 
 std::int32_t WholeNumberOf(RunState& state, const std::string& line, int lineNumber) {
@@ -53,6 +101,39 @@ float SingleOf(RunState& state, const std::string& line, int lineNumber) {
   return value;
 }
 
+// A mistake in the contest's dates would score the wrong days and call it
+// success ("Contest Ended" on the last day, no final standings): the run
+// ends before anything is changed, saying so on the console, as the log's
+// last line and on standard error, with exit status 1.
+[[noreturn]] void RefuseSettings(RunState& state, const std::string& text) {
+  Console& console = state.env.console;
+  console.SetColour(12);
+  console.PrintText(text);
+  console.EndLine();
+  console.SetColour(7);
+  WriteLog(state, text);
+  if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + BoardTextForSysop(text));
+  throw RunStop{1};
+}
+
+// A contest date must be a host date; blanks after it change nothing.
+void CheckContestDate(RunState& state, const std::string& line, int lineNumber, std::string_view day) {
+  const HostDateCheck check = CheckHostDate(WithoutTrailingBlanks(line));
+  if (check.valid) return;
+  RefuseSettings(state, "line " + std::to_string(lineNumber) + " of KUDO.CFG holds \"" + line +
+                            "\", but the contest's " + std::string(day) + " day is needed there, as MM-DD-YYYY" +
+                            (check.why.empty() ? "" : " (" + check.why + ")") + "; nothing was changed");
+}
+
+void CheckContestDays(RunState& state) {
+  const ContestSettings& s = state.settings;
+  if (DateKeyValue(DateKey(s.contestStartingDate)) <= DateKeyValue(DateKey(s.contestClosingDate))) return;
+  RefuseSettings(state, "line 6 of KUDO.CFG holds " + std::string(WithoutTrailingBlanks(s.contestStartingDate)) +
+                            ", a first day of the contest after its last day, " +
+                            std::string(WithoutTrailingBlanks(s.contestClosingDate)) +
+                            " on line 7; nothing was changed");
+}
+
 // Reads the next line of KUDO.CFG, counting them: a file that ends too
 // soon says how many lines it has.
 void ReadSettingsLine(RunState& state, TextReader& reader, std::string* line, int* linesRead) {
@@ -72,7 +153,7 @@ void ReadSettingsLine(RunState& state, TextReader& reader, std::string* line, in
 }
 
 // Lines 1 to 11, each echoed to the run log as soon as it is read.
-void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead) {
+void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead, std::vector<std::string>* warnings) {
   ContestSettings& s = state.settings;
   std::string line;
   auto next = [&]() -> const std::string& {
@@ -82,6 +163,7 @@ void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead) {
 
   s.awardPer80Chars = WholeNumberOf(state, next(), 1);
   WriteLog(state, " - Award per 80 Chars     =" + NumberText(s.awardPer80Chars));
+  WarnOfNumberLine(state, line, 1, NumberText(s.awardPer80Chars), warnings);
 
   s.alpInLines = FirstLetter(next()) == 'L' ? -1 : 0;
   s.alpUnit = s.alpInLines != 0 ? " Lines" : " Bytes";
@@ -90,19 +172,25 @@ void ReadFixedLines(RunState& state, TextReader& reader, int* linesRead) {
 
   s.minAvgLengthPerPost = SingleOf(state, next(), 3);
   WriteLog(state, " - Min Avg Length / Post  =" + NumberText(s.minAvgLengthPerPost) + s.alpUnit);
+  WarnOfNumberLine(state, line, 3, NumberText(s.minAvgLengthPerPost), warnings);
 
   s.minLengthOfPosts = SingleOf(state, next(), 4);
   WriteLog(state, " - Min Length of Posts    =" + NumberText(s.minLengthOfPosts) + s.alpUnit);
+  WarnOfNumberLine(state, line, 4, NumberText(s.minLengthOfPosts), warnings);
 
   s.maxPointsPerPost = WholeNumberOf(state, next(), 5);
   WriteLog(state, " - Max. Points per Post   =" + NumberText(s.maxPointsPerPost));
+  WarnOfNumberLine(state, line, 5, NumberText(s.maxPointsPerPost), warnings);
 
   s.contestStartingDate = next();
   WriteLog(state, " - Contest Starting Date  = " + s.contestStartingDate);
+  CheckContestDate(state, s.contestStartingDate, 6, "first");
 
   s.contestClosingDate = next();
   WriteLog(state, " - Contest Closing Date   = " + s.contestClosingDate);
   WriteLog(state, " - Yesterday's Date       = " + s.yesterdaysDate);
+  CheckContestDate(state, s.contestClosingDate, 7, "last");
+  CheckContestDays(state);
 
   s.bulletinFile = next();
   WriteLog(state, " - KUDO Bulletin          = " + s.bulletinFile);
@@ -158,15 +246,17 @@ void LoadContestSettings(RunState& state) {
   WriteLog(state, "Accessing KUDO.CFG");
   File& file = OpenChannelOne(state, "KUDO.CFG", OpenMode::kTextRead);
   s.yesterdaysDate = YesterdayOf(state.env.clock.Today());
+  std::vector<std::string> warnings;
   {
     TextReader reader(file);
     int linesRead = 0;
-    ReadFixedLines(state, reader, &linesRead);
+    ReadFixedLines(state, reader, &linesRead, &warnings);
     ReadExclusionLines(state, reader, &linesRead);
   }
   CloseChannelOne(state);
 
   state.env.console.SetStatusWindow();
+  ShowWarnings(state.env.console, warnings);
   WriteLog(state, "2");
 
   // A day already scored ends the run here, before anything is changed;

@@ -12,6 +12,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 double LeadingNumber(std::string_view text) {
+  std::size_t end = 0;
+  return LeadingNumber(text, &end);
+}
+
+double LeadingNumber(std::string_view text, std::size_t* numberEnd) {
+  *numberEnd = 0;
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   const std::size_t start = i;
@@ -39,6 +45,7 @@ double LeadingNumber(std::string_view text) {
       end = j;
     }
   }
+  *numberEnd = end;
 
   // Plain digits, as a node number is written, are converted here: up to
   // 15 of them make a whole number that a double holds exactly, the value

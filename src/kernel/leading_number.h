@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace kudo {
@@ -10,5 +11,8 @@ namespace kudo {
 // the first character that cannot continue it; a text without a number
 // gives 0.
 double LeadingNumber(std::string_view text);
+// The same, and where the number ends in the text: the index of the first
+// character after it, or 0 when the text holds no number.
+double LeadingNumber(std::string_view text, std::size_t* end);
 
 }  // namespace kudo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace kudo {
 
 // How a run was asked to go, from the command line.
@@ -13,6 +15,9 @@ struct RunOptions {
   // Scores every day after the recorded one up to yesterday, each as the
   // run on the morning after it would have.
   bool catchUp = false;
+  // Set when a run started as root took the rights of an account: whose,
+  // as the run's lines name it ("as bbs, the board's owner").
+  std::string rightsTaken = {};
 };
 
 }  // namespace kudo

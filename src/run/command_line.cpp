@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "                     error\n"
     "  -h, --help, /?     show this text and exit (so do /h and /help, in\n"
     "                     any case)\n"
-    "      --version      show the version and exit\n"
+    "      --version      show the version and the licence, and exit\n"
     "      --             end the options: what follows is ignored\n"
     "\n"
     "Environment: KUDO_DRIVE_C (and _A to _Z) names the folder that stands\n"
@@ -69,10 +69,11 @@ constexpr const char* kUsage =
     "  1  an error was reported (its cause is also written to standard\n"
     "     error and to the end of KUDO.LOG), another run held the board,\n"
     "     yesterday lies before the day last scored, --rescore found no\n"
-    "     totals kept from before the day, or a data folder that takes no\n"
-    "     new file lacks KUDO.DAY or KUDO.PRV\n"
-    "  2  an unknown option, or a --dry-run=DIR folder inside the board;\n"
-    "     nothing was written\n";
+    "     totals kept from before the day, a contest date in KUDO.CFG\n"
+    "     is no day (or the first comes after the last), or a data folder\n"
+    "     that takes no new file lacks KUDO.DAY or KUDO.PRV\n"
+    "  2  an unknown option, --dry-run= without a folder, or a --dry-run=DIR\n"
+    "     folder inside the board; nothing was written\n";
 
 // The long options, each returning the short letter it stands for, or a
 // code above the letters for those without one.
@@ -152,7 +153,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
         line.action = CommandLine::Action::kVersion;
         return line;
       case 'n':
-        if (optarg != nullptr && *optarg == '\0') return unknown(taken);
+        if (optarg != nullptr && *optarg == '\0') {
+          line.action = CommandLine::Action::kNoDryRunFolder;
+          return line;
+        }
         line.dryRun = true;
         if (optarg != nullptr) line.dryRunFolder = optarg;
         break;
@@ -172,6 +176,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 std::string UsageText() { return kUsage; }
 
-std::string VersionText() { return "kudo " + Cp437ToUtf8(kVersion) + "\n"; }
+std::string NoDryRunFolderText() {
+  return "kudo: --dry-run= names no folder: give --dry-run=DIR, or --dry-run to save nothing\n"
+         "Try 'kudo --help'.\n";
+}
+
+std::string VersionText() { return "kudo " + Cp437ToUtf8(kVersion) + "\n" + std::string(kLicenceLines); }
 
 }  // namespace kudo

@@ -15,6 +15,7 @@ struct CommandLine {
     kHelp,           // -h, --help, /?, /h, /H, /help: print the usage text, exit 0
     kVersion,        // --version: print the version, exit 0
     kUnknownOption,  // an option the program does not know: exit 2
+    kNoDryRunFolder,  // --dry-run= with nothing after the "=": exit 2
   };
   Action action = Action::kRun;
   bool dryRun = false;         // -n, --dry-run, --dry-run=DIR
@@ -33,5 +34,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
 // The usage text and the version line, in UTF-8, each ending in a line end.
 std::string UsageText();
 std::string VersionText();
+// The lines for standard error when --dry-run= names no folder.
+std::string NoDryRunFolderText();
 
 }  // namespace kudo

@@ -133,6 +133,17 @@ void CatchUp(RunState& state) {
 // Everything after the banner, under the program-wide error handler.
 void RunStages(RunState& state) {
   WriteLog(state, "1");
+  // A run started as root says whose rights it took, for the sysop who
+  // reads the screen or the log.
+  if (!state.options.rightsTaken.empty()) {
+    const std::string text = "Started as root: running " + state.options.rightsTaken;
+    Console& console = state.env.console;
+    console.SetColour(15);
+    console.PrintText(text);
+    console.EndLine();
+    console.SetColour(7);
+    WriteLog(state, text);
+  }
   {
     SiteScope startup(state, 50);
     LoadHostConfiguration(state);

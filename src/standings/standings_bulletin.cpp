@@ -13,6 +13,7 @@
 #include "kernel/trailing_blanks.h"
 #include "platform/files/dos_path.h"
 #include "platform/screen/control_bytes.h"
+#include "standings/colour_code.h"
 #include "standings/column_picture.h"
 #include "day/day_outputs.h"
 
@@ -44,7 +45,7 @@ std::string Codes(std::string_view literal) {
   text.reserve(literal.size());
   for (std::size_t k = 0; k < literal.size(); ++k) {
     if (literal[k] == '^' && k + 1 < literal.size() && literal[k + 1] == 'C') {
-      text += '\x03';
+      text += kColourCodeByte;
       ++k;
     } else {
       text += literal[k];

@@ -5,11 +5,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/errors.h"
 #include "kernel/run_log.h"
 #include "kernel/run_state.h"
+#include "platform/process/error_output.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 
@@ -123,10 +125,10 @@ TEST(ContestSettings, EveryLineHasItsRule) {
       {4, "300", [](auto& s) { return s.minLengthOfPosts == 300.0f; },
        " - Min Length of Posts    = 300 Bytes"},
       {5, "7.5", [](auto& s) { return s.maxPointsPerPost == 8; }, " - Max. Points per Post   = 8"},
-      {6, " 01-01-1996", [](auto& s) { return s.contestStartingDate == " 01-01-1996"; },
-       " - Contest Starting Date  =  01-01-1996"},
-      {7, "", [](auto& s) { return s.contestClosingDate.empty(); },
-       " - Contest Closing Date   = "},
+      {6, "01/01/1996", [](auto& s) { return s.contestStartingDate == "01/01/1996"; },
+       " - Contest Starting Date  = 01/01/1996"},
+      {7, "12.31.1996  ", [](auto& s) { return s.contestClosingDate == "12.31.1996  "; },
+       " - Contest Closing Date   = 12.31.1996  "},
       {8, "BULL.TXT  ", [](auto& s) { return s.bulletinFile == "BULL.TXT  "; },
        " - KUDO Bulletin          = BULL.TXT  "},
       {10, "Y", [](auto& s) { return s.configDisplayed == -1; },
@@ -157,6 +159,128 @@ TEST(ContestSettings, EveryLineHasItsRule) {
     const std::vector<std::string> texts = test::LogTexts(t);
     ASSERT_GT(texts.size(), at);
     EXPECT_EQ(texts[at], c.echo) << "line " << c.line << " '" << c.text << "'";
+  }
+}
+
+// Standard error as the settings stage writes it.
+struct CapturedErrors : ErrorOutput {
+  void WriteLine(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+// A contest date that is no date, or a first day after the last, would
+// score the wrong days and call it success: the run stops with status 1
+// before anything is changed, and says why, in one line, on the console,
+// as the log's last line and on standard error.
+TEST(ContestSettings, AContestDateThatIsNoDateStopsTheRun) {
+  struct Case {
+    int line;
+    std::string text;
+    std::string says;  // the line, without "kudo: "
+  };
+  const auto notADate = [](int line, const std::string& text, const std::string& why) {
+    return "line " + std::to_string(line) + " of KUDO.CFG holds \"" + text + "\", but the contest's " +
+           (line == 6 ? "first" : "last") + " day is needed there, as MM-DD-YYYY" + why + "; nothing was changed";
+  };
+  const std::vector<Case> cases = {
+      {6, "1996-01-01", notADate(6, "1996-01-01", "")},
+      {7, "1996-12-31", notADate(7, "1996-12-31", "")},
+      {7, "13-23-1996", notADate(7, "13-23-1996", " (there is no month 13)")},
+      {7, "00-10-1996", notADate(7, "00-10-1996", " (there is no month 00)")},
+      {7, "12-32-1996", notADate(7, "12-32-1996", " (December has 31 days)")},
+      {7, "04-31-1996", notADate(7, "04-31-1996", " (April has 30 days)")},
+      {7, "02-30-1996", notADate(7, "02-30-1996", " (February 1996 has 29 days)")},
+      {7, "02-29-1997", notADate(7, "02-29-1997", " (February 1997 has 28 days)")},
+      {6, "01-00-1996", notADate(6, "01-00-1996", " (there is no day 00)")},
+      {7, "12-31-96", notADate(7, "12-31-96", "")},
+      {7, "", notADate(7, "", "")},
+      {6, " 01-01-1996", notADate(6, " 01-01-1996", "")},
+      {7, "12-31-1996x", notADate(7, "12-31-1996x", "")},
+      {7, "1e-31-1996", notADate(7, "1e-31-1996", "")},
+      {6, "01-01-1997",
+       "line 6 of KUDO.CFG holds 01-01-1997, a first day of the contest after its last day, 12-31-1996 on line 7; "
+       "nothing was changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line " + std::to_string(c.line) + " '" + c.text + "'");
+    test::TestEnv t;
+    CapturedErrors errors;
+    t.env.errors = &errors;
+    test::WriteHostFile(t.dir.File("FAILED.TXT"), "left from an earlier run");
+    std::vector<std::string> lines = kDefaultLines;
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    test::WriteHostFile(t.dir.File("KUDO.CFG"), test::EncodeTextLines(lines));
+    WriteLog(t.state, "1");
+    int status = -1;
+    try {
+      LoadContestSettings(t.state);
+    } catch (const RunStop& stop) {
+      status = stop.exitStatus;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(errors.lines, std::vector<std::string>{"kudo: " + c.says});
+    const std::vector<std::string> log = test::LogTexts(t);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), c.says);
+    // On the console as one item, in light red: the rows it fills hold it.
+    std::string shown;
+    for (int r = 1; r <= ScreenModel::kRows; ++r) shown += t.screen.Row(r);
+    EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+    // Stopped before the failed ratio info file, and before the day record.
+    EXPECT_EQ(t.state.channels.failedRatio, nullptr);
+    EXPECT_EQ(test::ReadHostFile(t.dir.File("FAILED.TXT")), "left from an earlier run");
+  }
+}
+
+// A number line that holds no number, or text after its number, is taken
+// as before, with a warning in the log (after the line's echo), on
+// standard error and on the console that names the line and the value
+// taken.
+TEST(ContestSettings, ANumberLineThatMayNotSayWhatWasMeantIsWarnedOf) {
+  struct Case {
+    int line;
+    std::string text;
+    std::string warning;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {1, "ten", "line 1 of KUDO.CFG holds \"ten\", not a number; 0 is taken"},
+      {1, "12 points", "line 1 of KUDO.CFG holds \"12 points\", text after the number; 12 is taken"},
+      {1, "", "line 1 of KUDO.CFG holds no number; 0 is taken"},
+      {1, "1e", "line 1 of KUDO.CFG holds \"1e\", text after the number; 1 is taken"},
+      {1, "-", "line 1 of KUDO.CFG holds \"-\", not a number; 0 is taken"},
+      {3, "2.5 lines", "line 3 of KUDO.CFG holds \"2.5 lines\", text after the number; 2.5 is taken"},
+      {4, "  \t ", "line 4 of KUDO.CFG holds no number; 0 is taken"},
+      {4, "none", "line 4 of KUDO.CFG holds \"none\", not a number; 0 is taken"},
+      {5, "7.5x", "line 5 of KUDO.CFG holds \"7.5x\", text after the number; 8 is taken"},
+      {5, "-3 ", ""},
+      {1, "  -3\t", ""},
+      {3, "1E2", ""},
+      {4, ".5", ""},
+      {1, "2.5", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line " + std::to_string(c.line) + " '" + c.text + "'");
+    test::TestEnv t;
+    CapturedErrors errors;
+    t.env.errors = &errors;
+    std::vector<std::string> lines = kDefaultLines;
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    ASSERT_EQ(LoadFrom(t, test::EncodeTextLines(lines)), std::nullopt);
+    const std::vector<std::string> log = test::LogTexts(t);
+    ASSERT_GT(log.size(), 6u);
+    if (c.warning.empty()) {
+      EXPECT_EQ(errors.lines, std::vector<std::string>{});
+      EXPECT_EQ(t.screen.RowTrimmed(7), "");
+      EXPECT_EQ(log[static_cast<std::size_t>(c.line + 1)].find("Warning"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(errors.lines, std::vector<std::string>{"kudo: warning: " + c.warning});
+    EXPECT_EQ(log[static_cast<std::size_t>(c.line + 1)], " - Warning: " + c.warning);
+    // And on the console, in the status window, where a sysop at a
+    // terminal sees it (standard error's line is not shown there); the
+    // 80-column screen wraps it.
+    EXPECT_EQ((t.screen.Row(7) + t.screen.Row(8)).rfind("Warning: " + c.warning, 0), 0u) << t.screen.Row(7);
+    EXPECT_EQ(t.screen.ColourAt(7, 1), 14);
   }
 }
 

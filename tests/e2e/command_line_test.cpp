@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   }
   const ProgramResult version = RunProgram({kudo, "--version"}, board.path());
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kudo 1.09\xC3\x9F\n");
+  EXPECT_EQ(version.out.rfind("kudo 1.09\xC3\x9F\nCopyright (c) 2026 the kudo authors\nMIT License", 0), 0u)
+      << version.out;
   EXPECT_TRUE(SnapshotTree(board.path()) == before);
 }
 
@@ -82,7 +84,6 @@ TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
   const Case cases[] = {
       {{"--dry"}, "--dry"},
       {{"-x"}, "-x"},
-      {{"--dry-run="}, "--dry-run="},
       {{"--rescore", "--verbose"}, "--verbose"},
       {{"EVENT", "-"}, "-"},
       {{"--re"}, "--re"},
@@ -103,6 +104,28 @@ TEST(CommandLine, AnUnknownOptionReadsAndWritesNothing) {
     EXPECT_TRUE(SnapshotTree(board.path()) == before) << "the board folder changed";
     EXPECT_FALSE(HostFileExists(board.File("KUDO.LOG")));
   }
+}
+
+// "--dry-run=" with no folder is no unknown option: it is named as what
+// it is, and refused the same way.
+TEST(CommandLine, ADryRunFolderLeftOutIsSaidSo) {
+  const std::string kudo = KudoBinary();
+  ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
+  TempDir board;
+  WriteBoard(TodaysBoard(), board.path());
+  const auto before = SnapshotTree(board.path());
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--dry-run="}, {"--rescore", "--dry-run=", "--bogus"}}) {
+    std::vector<std::string> argv = {kudo};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const ProgramResult r = RunProgram(argv, board.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "kudo: --dry-run= names no folder: give --dry-run=DIR, or --dry-run to save nothing\n"
+              "Try 'kudo --help'.\n");
+  }
+  EXPECT_TRUE(SnapshotTree(board.path()) == before) << "the board folder changed";
 }
 
 // "--" ends the options: what follows, "--help" or an unknown option
@@ -129,14 +152,16 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
   }
 }
 
-// Every option and exit status is listed in the usage text, the manual
-// page and the README.
+// Every option and exit status is listed in the usage text, the built
+// manual page and the README.
 TEST(CommandLine, EveryOptionIsDocumented) {
   const std::string kudo = KudoBinary();
   ASSERT_FALSE(kudo.empty()) << "KUDO_BINARY does not name the kudo binary";
   TempDir scratch;
   const std::string usage = RunProgram({kudo, "--help"}, scratch.path()).out;
-  const std::string manual = ReadHostFile(std::string(KUDO_SOURCE_DIR) + "/doc/kudo.1.in");
+  // The manual page as the build writes it (its exit statuses come from
+  // doc/messages.md), beside the kudo binary.
+  const std::string manual = ReadHostFile(std::filesystem::path(kudo).parent_path().string() + "/kudo.1");
   const std::string readme = ReadHostFile(std::string(KUDO_SOURCE_DIR) + "/README.md");
   struct Doc {
     const char* name;

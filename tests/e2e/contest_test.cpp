@@ -1,5 +1,5 @@
 // The built kudo binary run through a whole contest, one run a day with its
-// clock set by faketime, in a board written by the fixture writer. After
+// clock set by the fixed-clock library, in a board written by the fixture writer. After
 // every run the bulletin, the failed ratio info file, KUDO.DAT (as a text
 // dump), the run log (time stamps masked) and the console output are
 // compared with the files under tests/e2e/expected/<day>/. A file that is
@@ -415,6 +415,44 @@ TEST(SampleBoard, IsTheSameForTheSameDateAndWritesOnlyWhereItMay) {
   const std::string unborn = scratch.File("unborn");
   EXPECT_EQ(RunProgram({KUDO_SAMPLE_BOARD, unborn, "02-30-1996"}, scratch.path(), log), 2);
   EXPECT_FALSE(fs::exists(unborn));
+}
+
+// Its options are read as kudo reads its own: --help and --version print
+// and write nothing, an unknown option is refused with status 2 (not taken
+// for a folder to write into), and "--" lets a folder begin with '-'.
+TEST(SampleBoard, TakesOptionsAsKudoDoes) {
+  TempDir scratch;
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;  // the start of standard output
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: kudo-sample-board [OPTION]... FOLDER [MM-DD-YYYY]\n", ""},
+      {{"-h", "board"}, 0, "Usage: kudo-sample-board", ""},
+      {{"--version"}, 0, "kudo-sample-board 1.09\xC3\x9F\nCopyright (c) 2026 the kudo authors\nMIT License", ""},
+      {{"-x"}, 2, "", "kudo-sample-board: unknown option '-x'\nTry 'kudo-sample-board --help'.\n"},
+      {{"board", "--verbose"}, 2, "",
+       "kudo-sample-board: unknown option '--verbose'\nTry 'kudo-sample-board --help'.\n"},
+      {{"--version=1"}, 2, "",
+       "kudo-sample-board: unknown option '--version=1'\nTry 'kudo-sample-board --help'.\n"},
+      {{"board", "1996-03-05"}, 2, "", "kudo-sample-board: not a date of the form MM-DD-YYYY: 1996-03-05\n"},
+      {{"board", "13-05-1996"}, 2, "",
+       "kudo-sample-board: not a date of the form MM-DD-YYYY: 13-05-1996 (there is no month 13)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> argv = {KUDO_SAMPLE_BOARD};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult r = test::RunProgram(argv, scratch.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FolderEntries(scratch.path()), std::vector<std::string>{}) << "something was written";
+  }
+  const ProgramResult dashed = test::RunProgram({KUDO_SAMPLE_BOARD, "--", "-board", "03/05/1996"}, scratch.path());
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_TRUE(fs::is_regular_file(scratch.File("-board/KUDO.CFG")));
 }
 
 // On a day of 1996 and on one past January 2038, when a 32-bit time_t has

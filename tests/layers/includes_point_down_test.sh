@@ -3,7 +3,8 @@
 # doc/design.md draws: the platform's rooms use the platform's root (and the
 # file layer the process room), the kernel the platform, the calendar the
 # kernel, the day's room the calendar, the other stages the day's room and
-# each other; only src/run/ and main.cpp use the top of the program.
+# each other; only src/run/, main.cpp and the viewer in src/show/ use the
+# top of the program.
 # Usage: includes_point_down_test.sh SOURCE_DIR
 set -u
 src=$1/src
@@ -22,6 +23,7 @@ allowed() {  # folder of the including file, included path
     config | scoring | standings)
       [[ $to =~ ^(kernel|platform|calendar|day|config|scoring|standings)/ ]] ;;
     run) [[ $to =~ ^(run|kernel|platform|calendar|day|config|scoring|standings)/ ]] ;;
+    show) [[ $to =~ ^(show|run|kernel|platform|calendar|day|config|scoring|standings)/ ]] ;;
     *) return 1 ;;
   esac
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One version everywhere: the project version V from CMakeLists.txt must be
-# what `kudo --version` and the banner show (V and "ß"), what the manual
+# what `kudo --version` (its first line) and the banner show (V and "ß"), what the manual
 # page's footer says, the Debian package's version (V~beta) and the newest
 # entry of the package's changelog.
 #
@@ -12,7 +12,7 @@ check() {  # what, actual, expected
   if [[ $2 == "$3" ]]; then echo "ok: $1: $2"; else echo "FAIL: $1: '$2', expected '$3'"; failures=$((failures + 1)); fi
 }
 
-check "kudo --version" "$("$kudo" --version)" "kudo ${version}ß"
+check "kudo --version" "$("$kudo" --version | sed -n 1p)" "kudo ${version}ß"
 
 # The banner's first line, from a run that stops at once for want of a board.
 empty=$(mktemp -d)

@@ -112,6 +112,15 @@ TEST(FailingBoards, EachCauseReachesTheLogAndStandardError) {
        [](test::Board& b, const std::string&) { b.messages = {{"GENERAL", {Post(1, 800), Post(3, 800)}}}; },
        "Subscript out of range", test::kScanSite,
        scanSite + "MSGS\\GENERAL.DAT header 2 names user 3; the user file holds 2", {}},
+      {"negative author",
+       [](test::Board& b, const std::string&) { b.messages = {{"GENERAL", {Post(-1234, 800)}}}; },
+       "Subscript out of range", test::kScanSite,
+       scanSite + "MSGS\\GENERAL.DAT header 1 names user -1,234; the user file holds 2", {}},
+      {"author below 16 bits",
+       [](test::Board& b, const std::string&) { b.messages = {{"GENERAL", {Post(-1234567, 800)}}}; },
+       "Fatal Error - Contact Author - Overflow", test::kScanSite,
+       "Error 6: Overflow accessing Dynamic User Array - Line 50: MSGS\\GENERAL.DAT header 1 names user "
+       "-1,234,567, beyond a 16-bit number", {}},
       {"overflowing total",
        [](test::Board& b, const std::string&) {
          b.kudoDat = std::vector<test::ScoreSpec>{{1, kMax - 10, 1, 0, 100}};

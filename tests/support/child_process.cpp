@@ -49,19 +49,12 @@ std::string KudoBinary() {
 }
 
 std::vector<std::string> ClockedKudo::KudoAt(const std::string& clock) const {
-  if (!clockLibrary.empty()) {
-    return {FindProgram("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
-  }
-  return {faketime, clock, kudo};
+  return {FindProgram("env"), "LD_PRELOAD=" + clockLibrary, "KUDO_FIXED_CLOCK=" + clock, kudo};
 }
 
 std::optional<std::string> FindClockedKudo(ClockedKudo* tools) {
-#ifdef KUDO_FIXED_CLOCK_LIBRARY
   tools->clockLibrary = KUDO_FIXED_CLOCK_LIBRARY;
-#else
-  tools->faketime = FindProgram("faketime");
-#endif
-  if (!tools->HasClock()) return "faketime is not installed";
+  if (!tools->HasClock()) return "the fixed-clock library was not built";
   tools->kudo = KudoBinary();
   if (tools->kudo.empty()) return "KUDO_BINARY does not name the kudo binary";
   return std::nullopt;

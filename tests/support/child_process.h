@@ -42,8 +42,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
 // How many lines of `text` (a program's standard error) start with "kudo:".
 int KudoLines(const std::string& text);
 
-// The environment changes for kudo run with a clock preloaded into it
-// (faketime, or the fixed-clock library): the time zone UTC, and
+// The environment changes for kudo run with the fixed-clock library
+// preloaded into it: the time zone UTC, and
 // AddressSanitizer told not to mind a library loaded ahead of it, as a
 // sanitizer build otherwise refuses to start.
 std::vector<std::string> PreloadedClockEnvironment();
@@ -55,15 +55,14 @@ std::string FindProgram(const std::string& name);
 // when the variable is unset or empty.
 std::string KudoBinary();
 
-// What sets the clock of the built kudo: faketime, or, in a 32-bit build,
-// where faketime cannot set the clock of a program with a 64-bit time_t, a
-// library of the tests preloaded into kudo.
+// What sets the clock of the built kudo: a library of the tests preloaded
+// into it, set through its environment alone (nothing shared between
+// runs, so no run can leave anything behind that breaks the next).
 struct ClockedKudo {
-  std::string faketime;
   std::string clockLibrary;
   std::string kudo;
 
-  bool HasClock() const { return !faketime.empty() || !clockLibrary.empty(); }
+  bool HasClock() const { return !clockLibrary.empty(); }
   // The command that runs kudo with its clock starting at `clock`
   // ("YYYY-MM-DD HH:MM:SS", UTC as the child's time zone is).
   std::vector<std::string> KudoAt(const std::string& clock) const;
@@ -78,7 +77,7 @@ std::optional<std::string> FindClockedKudo(ClockedKudo* tools);
 // build folder.
 ClockedKudo CopiedInto(const ClockedKudo& tools, const std::string& folder);
 
-// The ordinary account that .ci/run creates for the tests that must not run
+// The ordinary account that tools/create-test-accounts creates for the tests that must not run
 // as root; the permission cases re-run under it when the tests run as root.
 inline constexpr const char* kTestUser = "kudotest";
 

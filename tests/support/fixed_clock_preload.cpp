@@ -1,10 +1,12 @@
-// Sets kudo's clock for the end-to-end tests where faketime cannot: a
-// 32-bit program with a 64-bit time_t, whose time calls Debian's 32-bit
-// libfaketime does not replace. Preloaded (LD_PRELOAD) into kudo, it makes
-// time() start at the moment in KUDO_FIXED_CLOCK, "YYYY-MM-DD HH:MM:SS" in
-// UTC, and run on from there with the real clock. Built with the program's
-// own flags, so that its time() is the one kudo calls (__time64 in a 32-bit
-// build).
+// Sets kudo's clock for the tests that run the built program on a given
+// day. Preloaded (LD_PRELOAD) into kudo, it makes time() start at the
+// moment in KUDO_FIXED_CLOCK, "YYYY-MM-DD HH:MM:SS" in UTC, and run on from
+// there with the real clock. kudo reads the clock through time() alone.
+// Everything it needs is in its environment: unlike a wrapper that keeps
+// its clock in shared memory, nothing outlives a run, so a killed run
+// cannot leave a stale semaphore that stops the next. Built with the
+// program's own flags, so that its time() is the one kudo calls (__time64
+// in a 32-bit build).
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 
 namespace kudo::test {
 
-// The accounts beside kTestUser that .ci/run creates for the tests of runs
+// The accounts beside kTestUser that tools/create-test-accounts creates for the tests of runs
 // started as root: a second ordinary account, and a group that holds both.
 inline constexpr const char* kSecondTestUser = "kudotest2";
 inline constexpr const char* kSharedGroup = "kudoshare";
@@ -17,7 +17,7 @@ inline constexpr const char* kSharedGroup = "kudoshare";
 inline constexpr uid_t kUidWithoutAccount = 43210;
 
 // Why a test that needs the test user cannot run.
-inline constexpr const char* kNoTestUser = "no user kudotest (.ci/run creates it)";
+inline constexpr const char* kNoTestUser = "no user kudotest (sudo tools/create-test-accounts creates it)";
 
 // The test user's account, with its groups; none where it is missing.
 std::optional<Account> TestAccount();

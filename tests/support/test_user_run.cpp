@@ -21,7 +21,7 @@ void RunPermissionCasesAsTestUser() {
   const passwd* user = getpwnam(kTestUser);
   if (user == nullptr) {
     GTEST_SKIP() << "no user " << kTestUser
-                 << " (.ci/run creates it): the permission cases did not run as an ordinary user";
+                 << " (sudo tools/create-test-accounts creates it): the permission cases did not run as an ordinary user";
   }
   const std::string setpriv = FindProgram("setpriv");
   if (setpriv.empty()) GTEST_SKIP() << "no setpriv: the permission cases did not run as an ordinary user";

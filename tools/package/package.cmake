@@ -14,15 +14,20 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kudo-sample-board.1.gz
   COMMAND ${KUDO_GZIP} -9nkf kudo-sample-board.1
   DEPENDS ${CMAKE_BINARY_DIR}/kudo-sample-board.1
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kudo-show.1.gz
+  COMMAND ${KUDO_GZIP} -9nkf kudo-show.1
+  DEPENDS ${CMAKE_BINARY_DIR}/kudo-show.1
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
   COMMAND ${KUDO_GZIP} -9nkf changelog
   DEPENDS ${CMAKE_BINARY_DIR}/changelog
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 add_custom_target(kudo-documents ALL
   DEPENDS ${CMAKE_BINARY_DIR}/kudo.1.gz ${CMAKE_BINARY_DIR}/kudo-sample-board.1.gz
-          ${CMAKE_BINARY_DIR}/changelog.gz)
+          ${CMAKE_BINARY_DIR}/kudo-show.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
 
 install(FILES ${CMAKE_BINARY_DIR}/kudo.1.gz ${CMAKE_BINARY_DIR}/kudo-sample-board.1.gz
+              ${CMAKE_BINARY_DIR}/kudo-show.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The guide for installed use is the package's README; the developers'
 # README.md (building, tests, fuzzing) stays in the sources.
@@ -54,7 +59,8 @@ whose points were docked, and a time-stamped run log.
 .
 It is made to run unattended from cron or a systemd timer while the board
 keeps running; examples of both are in /usr/share/doc/kudo/examples, and
-kudo-sample-board writes a sample board to try it on first.")
+kudo-sample-board writes a sample board to try it on first, and kudo-show
+shows the bulletin as callers see it, or as an HTML page.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

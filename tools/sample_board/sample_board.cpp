@@ -1,4 +1,4 @@
-// kudo-sample-board FOLDER [MM-DD-YYYY]
+// kudo-sample-board [OPTION]... FOLDER [MM-DD-YYYY]
 //
 // Lays out a complete, realistic host BBS directory in FOLDER, dated around
 // the given day (default: today), for trying kudo out: a contest that began
@@ -29,6 +29,10 @@
 #include <system_error>
 #include <vector>
 
+#include "calendar/host_date_form.h"
+#include "kernel/version.h"
+#include "platform/screen/control_bytes.h"
+#include "platform/screen/cp437.h"
 #include "support/board_fixture.h"
 #include "support/seeded_random.h"
 
@@ -85,12 +89,14 @@ std::string LongDate(Day day) {
   return text;
 }
 
-// Parses MM-DD-YYYY; false unless it names a real day of the years 1980 to
-// 2099 (the years a host date of the board's clock can hold).
-bool ParseHostDate(std::string_view text, Day* day) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (text[i] < '0' || text[i] > '9') return false;
+// Parses a date MM-DD-YYYY as kudo's settings take it (the separators are
+// not examined); false with the reason unless it names a real day of the
+// years 1980 to 2099 (the years a host date of the board's clock can hold).
+bool ParseHostDate(std::string_view text, Day* day, std::string* why) {
+  const kudo::HostDateCheck check = kudo::CheckHostDate(text);
+  if (!check.valid) {
+    *why = check.why;
+    return false;
   }
   auto number = [&](std::size_t at, std::size_t width) {
     int value = 0;
@@ -100,8 +106,8 @@ bool ParseHostDate(std::string_view text, Day* day) {
   const std::chrono::year_month_day date{std::chrono::year(number(6, 4)),
                                          std::chrono::month(static_cast<unsigned>(number(0, 2))),
                                          std::chrono::day(static_cast<unsigned>(number(3, 2)))};
-  if (!date.ok() || date.year() < std::chrono::year(1980) ||
-      date.year() > std::chrono::year(2099)) {
+  if (date.year() < std::chrono::year(1980) || date.year() > std::chrono::year(2099)) {
+    *why = "the year must be 1980 to 2099";
     return false;
   }
   *day = Day(date);
@@ -472,29 +478,82 @@ bool WriteMarker(const fs::path& folder) {
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "Usage: %s FOLDER [MM-DD-YYYY]\n"
+               "Usage: %s [OPTION]... FOLDER [MM-DD-YYYY]\n"
                "Writes a sample host BBS directory into FOLDER, with a posting contest\n"
                "running around the given day (default: today). Run kudo in FOLDER on\n"
-               "that day. FOLDER must be empty, missing, or an earlier sample board.\n",
+               "that day. FOLDER must be empty, missing, or an earlier sample board.\n"
+               "\n"
+               "  -h, --help     show this text and exit\n"
+               "      --version  show the version and exit\n"
+               "      --         end the options: a FOLDER that begins with '-' follows\n"
+               "\n"
+               "Exit status: 0 when the board was written (or after --help and\n"
+               "--version), 1 when it could not be, 2 for a wrong command line\n"
+               "(nothing is written).\n",
                kProgram.data());
+}
+
+// What the command line asks for, read as kudo reads its own: the first of
+// help, version or an unknown option decides; "--" ends the options.
+struct CommandLine {
+  enum class Action { kWrite, kHelp, kVersion, kUnknownOption } action = Action::kWrite;
+  std::vector<std::string_view> operands;
+  std::string_view unknownOption;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (std::string_view arg : args) {
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      // "-" alone is an operand too, as a folder name may be.
+      line.operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    } else if (arg == "--version") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    } else {
+      line.action = CommandLine::Action::kUnknownOption;
+      line.unknownOption = arg;
+      return line;
+    }
+  }
+  return line;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    Usage(stdout);
-    return 0;
+  const CommandLine line = ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      Usage(stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::printf("%s %s\n%.*s", kProgram.data(), kudo::Cp437ToUtf8(kudo::kVersion).c_str(),
+                  static_cast<int>(kudo::kLicenceLines.size()), kudo::kLicenceLines.data());
+      return 0;
+    case CommandLine::Action::kUnknownOption:
+      std::fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help'.\n", kProgram.data(),
+                   kudo::HostTextForSysop(line.unknownOption).c_str(), kProgram.data());
+      return 2;
+    case CommandLine::Action::kWrite:
+      break;
   }
+  const std::vector<std::string_view>& args = line.operands;
   if (args.empty() || args.size() > 2 || args[0].empty()) {
     Usage(stderr);
     return 2;
   }
   Day theDay = Today();
-  if (args.size() == 2 && !ParseHostDate(args[1], &theDay)) {
-    std::fprintf(stderr, "%s: not a date of the form MM-DD-YYYY: %s\n", kProgram.data(),
-                 std::string(args[1]).c_str());
+  std::string why;
+  if (args.size() == 2 && !ParseHostDate(args[1], &theDay, &why)) {
+    std::fprintf(stderr, "%s: not a date of the form MM-DD-YYYY: %s%s%s\n", kProgram.data(),
+                 std::string(args[1]).c_str(), why.empty() ? "" : " (", why.empty() ? "" : (why + ")").c_str());
     return 2;
   }
 

@@ -119,8 +119,9 @@ class ScreenModel : public Console {
 // Output is buffered and written in whole batches; a device that fails is
 // given up on without stopping the run.
 std::unique_ptr<Console> MakeTerminalConsole(int fd, bool colours);
-// The console when output is not a terminal: each screen row written once,
-// as it finally stands, in UTF-8, without trailing blanks, no escapes.
+// The console when output is not a terminal: each line written once, whole
+// (never cut at 80 columns), as it finally stands, in UTF-8, without
+// trailing blanks, no escapes (see WholeLineConsole).
 std::unique_ptr<Console> MakePlainConsole(int fd);
 
 }  // namespace kudo

@@ -8,16 +8,10 @@
 #include "platform/screen/model_console.h"
 #include "platform/screen/screen_model.h"
 #include "platform/screen/terminal_signals.h"
+#include "platform/screen/text_colours.h"
 
 namespace kudo {
 namespace {
-
-// SGR foreground codes of the 16 text colours, matched by colour: the DOS
-// numbering (1 blue, 4 red) differs from the ANSI one (4 blue, 1 red).
-constexpr std::array<int, 16> kForeground = {
-    30, 34, 32, 36, 31, 35, 33, 37,  // black blue green cyan red magenta brown grey
-    90, 94, 92, 96, 91, 95, 93, 97,  // the bright variants
-};
 
 // Longest time changes may wait in the model before they are shown.
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
@@ -141,7 +135,7 @@ class TerminalConsole final : public ModelConsole {
   // Writes one cell at the terminal's cursor.
   void Emit(const ScreenCell& cell, ScreenCell& shown) {
     if (colours_ && !IsBlank(cell.ch) && cell.colour != termColour_) {
-      out_ += "\x1b[" + std::to_string(kForeground[cell.colour & 0x0F]) + "m";
+      out_ += "\x1b[" + std::to_string(kTextColours[cell.colour & 0x0F].sgr) + "m";
       termColour_ = cell.colour;
     }
     AppendCp437AsUtf8(out_, cell.ch);

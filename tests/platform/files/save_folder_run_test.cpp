@@ -33,7 +33,7 @@ class SaveFolderRunTest : public ::testing::Test {
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root: only root can give files to the test user";
     user = getpwnam(kTestUser);
-    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (.ci/run creates it)";
+    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (sudo tools/create-test-accounts creates it)";
     kudo = KudoBinary();
     if (kudo.empty()) GTEST_SKIP() << "KUDO_BINARY is not set (CTest sets it)";
     ASSERT_EQ(chmod(top.path().c_str(), 0755), 0);

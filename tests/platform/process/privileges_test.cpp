@@ -134,7 +134,7 @@ TEST(Privileges, WhoElseMayChangeAFileOrFolder) {
   const std::optional<Account> user = test::TestAccount();
   if (!user) GTEST_SKIP() << test::kNoTestUser;
   const group* shared = getgrnam(test::kSharedGroup);
-  if (shared == nullptr) GTEST_SKIP() << "no group " << test::kSharedGroup << " (.ci/run creates it)";
+  if (shared == nullptr) GTEST_SKIP() << "no group " << test::kSharedGroup << " (sudo tools/create-test-accounts creates it)";
   const std::string others = test::kSecondTestUser;
   struct Case {
     const char* description;

@@ -55,7 +55,7 @@ class RootAttackRunTest : public ::testing::Test {
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root: only root can give files to the test user";
     user = getpwnam(kTestUser);
-    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (.ci/run creates it)";
+    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (sudo tools/create-test-accounts creates it)";
     kudo = KudoBinary();
     if (kudo.empty()) GTEST_SKIP() << "KUDO_BINARY is not set (CTest sets it)";
     ASSERT_EQ(chmod(top.path().c_str(), 0755), 0);
@@ -243,7 +243,7 @@ TEST_F(RootAttackRunTest, AnotherAccountsLinkSwappedInTheDataFolderNeverLeadsThe
   const std::optional<Account> second = SecondTestAccount();
   const group* shared = getgrnam(kSharedGroup);
   if (!owner || !second || shared == nullptr) {
-    GTEST_SKIP() << "no user " << kSecondTestUser << " or group " << kSharedGroup << " (.ci/run creates them)";
+    GTEST_SKIP() << "no user " << kSecondTestUser << " or group " << kSharedGroup << " (sudo tools/create-test-accounts creates them)";
   }
   const gid_t sharedGroup = shared->gr_gid;
   user = getpwnam(kTestUser);  // the lookups share one buffer

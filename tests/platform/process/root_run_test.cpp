@@ -82,7 +82,7 @@ class RootRunTest : public BoardRunTest {
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root: only root can give files to the test user";
     user = getpwnam(kTestUser);
-    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (.ci/run creates it)";
+    if (user == nullptr) GTEST_SKIP() << "no user " << kTestUser << " (sudo tools/create-test-accounts creates it)";
     BoardRunTest::SetUp();
     if (IsSkipped()) return;
     victim = outside + "/victim";
@@ -115,6 +115,12 @@ TEST_F(RootRunTest, WorksWithTheRightsOfTheBoardsOwner) {
     EXPECT_EQ(st.st_gid, user->pw_gid) << name;
   }
   EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
+  // The console and the log say whose rights the run took.
+  const std::string line = "Started as root: running as " + std::string(kTestUser) + ", the board's owner";
+  EXPECT_NE(run.out.find("\n" + line + "\n"), std::string::npos) << run.out;
+  const std::vector<std::string> log = LogTexts(ReadHostFile(home + "/KUDO.LOG"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), line);
 }
 
 TEST_F(RootRunTest, ASettingNamingARootOwnedFileLeavesItUnchanged) {
@@ -310,7 +316,7 @@ class RootRefusalTest : public RootRunTest {
     const passwd* other = getpwnam(kSecondTestUser);
     const group* both = getgrnam(kSharedGroup);
     if (other == nullptr || both == nullptr) {
-      GTEST_SKIP() << "no user " << kSecondTestUser << " or group " << kSharedGroup << " (.ci/run creates them)";
+      GTEST_SKIP() << "no user " << kSecondTestUser << " or group " << kSharedGroup << " (sudo tools/create-test-accounts creates them)";
     }
     second = *other;
     sharedGroup = both->gr_gid;
@@ -590,6 +596,8 @@ TEST_F(RootRefusalTest, ABoardOnlyItsAccountCanChangeRuns) {
     struct stat st;
     ASSERT_EQ(lstat((home + "/DATA/KUDO.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, c.usersBoard ? user->pw_uid : 0u);
+    // Only a run that took an account's rights says so.
+    EXPECT_EQ(run.out.find("Started as root") != std::string::npos, c.usersBoard) << run.out;
   }
 }
 

@@ -87,6 +87,38 @@ TEST(PlainConsoleTest, NoPrintedLineIsLost) {
   EXPECT_EQ(out.Contents(), "a\n\n - Updating KUDO.DAT %100\nCreating Bulletin...\n");
 }
 
+// Journal, cron mail, a pipe: a line longer than the screen is written
+// whole, not cut at 80 columns in the middle of a word. Where a line ends
+// is still the screen's rule: an item that does not fit in the rest of the
+// row starts the next line, so the screen's layout is kept.
+TEST(PlainConsoleTest, ALongLineIsWrittenWhole) {
+  CapturedOutput out;
+  auto c = MakePlainConsole(out.fd());
+  c->SetStatusWindow();
+  const std::string sentence =
+      "Yesterday, 06-13-1996, lies before 06-14-1996, the day last scored - is the clock right? Nothing was changed";
+  c->SetColour(12);
+  c->PrintText(sentence);
+  c->EndLine();
+  // Past column 80 there is no room: the next item starts a line.
+  c->PrintText(std::string(100, 'x'));
+  c->PrintNumber(" 7");
+  c->EndLine();
+  // An item that fits ends on its row; the next, which does not, starts
+  // the next line, and stays whole there.
+  c->PrintText("Error occured accessing ");
+  c->PrintText("/srv/bbs/a/rather/long/host/path/to/the/data/folder/of/the/board/USERFILE.DAT");
+  c->EndLine();
+  // A text that ends exactly at column 80 leaves room for a column move.
+  c->PrintText(std::string(80, '-'));
+  c->MoveToColumn(70);
+  c->PrintText("Skipped");
+  c->Finish();
+  EXPECT_EQ(out.Contents(), sentence + "\n" + std::string(100, 'x') + "\n 7\nError occured accessing\n" +
+                                "/srv/bbs/a/rather/long/host/path/to/the/data/folder/of/the/board/USERFILE.DAT\n" +
+                                std::string(69, '-') + "Skipped----\n");
+}
+
 TEST(PlainConsoleTest, ReaderThatWentAwayDoesNotEndTheRun) {
   for (const bool terminal : {false, true}) {
     int fds[2];
