@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "config/contest_settings.h"
+#include "config/database_records.h"
 #include "config/host_configuration.h"
 #include "kernel/error_report.h"
+#include "kernel/trailing_blanks.h"
 #include "platform/error_numbers.h"
 #include "platform/files/trusted_paths.h"
 #include "day/day_record.h"
@@ -55,6 +58,26 @@ std::string ReadBlock(File& file, std::size_t size) {
   return block;
 }
 
+// A run started as root refuses a home reached by a path ($PWD, as a
+// cron line's cd sets it) through a folder or link another account may
+// change, when that path no longer leads to the home: that account could
+// have chosen the folder the cd landed in. Nothing is refused where the
+// way is sound, or unknown.
+std::optional<RunRights> RefusedWayHome(RunRights rights, int home) {
+  const char* named = std::getenv("PWD");
+  if (named == nullptr) return std::nullopt;
+  const auto fault = TrustedPaths::CheckWayHome(home, named);
+  if (!fault) return std::nullopt;
+  const std::string account = fault->owner != 0 ? NameOfUid(fault->owner) : "";
+  rights.refusal = PermissionError() + "refused to run as root: the board's folder was named " + named +
+                   " (PWD), through " + fault->path + ", which " + fault->reason +
+                   ", and that path no longer leads to the folder the run is in, " + rights.homePath +
+                   ", so another account could have chosen the board; cd to the board by a path only root "
+                   "controls, or" +
+                   Instead(account).substr(1);
+  return rights;
+}
+
 }  // namespace
 
 RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap& drives) {
@@ -80,6 +103,7 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
                     "the owner of the board's folder " + homePath + " has root's group (gid 0) among its groups",
                     owner->name);
     }
+    if (auto refused = RefusedWayHome(rights, home)) return *refused;
     TrustedPaths paths(home, homePath, drives, *owner);
     if (const auto fault = paths.CheckHome()) return RefuseUntrusted(std::move(rights), as, *fault, owner->name);
     for (std::string_view name : kNamingFiles) {
@@ -100,17 +124,21 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
     return RefuseUntrusted(std::move(rights), "root", fault, fault.owner != 0 ? NameOfUid(fault.owner) : "");
   };
   if (const auto fault = paths.CheckHome()) return refuse(*fault);
-  std::string dataPath, bulletin, failedRatio;
+  if (auto refused = RefusedWayHome(rights, home)) return *refused;
+  SysPaths sysPaths = SysPathsOfBlock("");  // a missing SYSPATHS.CFG reads as empty, naming "\\"
+  std::string databases, bulletin, failedRatio;
   bool settingsRead = false;
   for (std::string_view name : kNamingFiles) {
     std::unique_ptr<File> file;
     if (const auto fault = paths.CheckNamingFile(name, &file)) return refuse(*fault);
-    if (!file) continue;  // missing or unreadable: the run stops there, or makes it empty
-    if (name == "SYSPATHS.CFG") dataPath = SysPathsOfBlock(ReadBlock(*file, kSysPathsBlockSize)).dataPath;
+    if (!file) continue;  // missing or unreadable: the run stops there, or reads it as empty
+    if (name == "SYSPATHS.CFG") sysPaths = SysPathsOfBlock(ReadBlock(*file, kSysPathsBlockSize));
+    if (name == "DATABASE.CFG") {
+      databases = ReadBlock(*file, static_cast<std::size_t>(kMaxDatabaseCount + 1) * kDatabaseRecordSize);
+    }
     if (name == "KUDO.CFG") settingsRead = ReadOutputFileNames(*file, &bulletin, &failedRatio) == kNoError;
   }
-  // A missing SYSPATHS.CFG is made empty, which names the folder "\".
-  if (dataPath.empty()) dataPath = SysPathsOfBlock("").dataPath;
+  const std::string& dataPath = sysPaths.dataPath;
 
   // The board's lock file stands in the data folder, or in the home where
   // that folder takes no new file; the scratch files stand beside the files
@@ -126,7 +154,19 @@ RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap&
     written.push_back(bulletin);
     written.push_back(failedRatio);
   }
-  if (const auto fault = paths.CheckWrittenFolder(dataPath)) return refuse(*fault);
+  // The folders the run reads in are held to the same: others could put a
+  // link or a second name of any file there. The message files stand in
+  // the message folder, or wherever a database's name leads from it.
+  for (std::size_t at = 0; at + kDatabaseRecordSize <= databases.size(); at += kDatabaseRecordSize) {
+    const std::string name(WithoutTrailingBlanks(std::string_view(databases).substr(at, 8)));
+    std::string messageFile = sysPaths.messagePath + name + ".DAT";
+    if (std::find(written.begin(), written.end(), messageFile) == written.end()) {
+      written.push_back(std::move(messageFile));
+    }
+  }
+  for (const std::string& folder : {dataPath, sysPaths.messagePath}) {
+    if (const auto fault = paths.CheckWrittenFolder(folder)) return refuse(*fault);
+  }
   for (const std::string& name : written) {
     if (const auto fault = paths.CheckWrittenFile(name)) return refuse(*fault);
   }

@@ -21,9 +21,12 @@ namespace kudo {
 //   folder on the way to them and to every file the run writes (KUDO.LOG,
 //   the board's lock file KUDO.LCK, the data folder and its KUDO.DAT,
 //   KUDO.DAY, KUDO.PRV and scratch files, the bulletin and the failed
-//   ratio info file) belong to root and no one else may change them;
+//   ratio info file) or reads in (the data and message folders, the
+//   folders of the message files) belong to root and no one else may
+//   change them;
 // - any other board is refused, a home folder of an owner without an
-//   account entry too.
+//   account entry too, and so is a home reached by a path ($PWD) through
+//   a folder another account may change that no longer leads there.
 struct RunRights {
   // Set when the run must not go on: the line for standard error, without
   // "kudo: ", naming the error, the file, the reason and what to do.

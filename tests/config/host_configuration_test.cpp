@@ -38,10 +38,6 @@ struct Loaded {
   test::TestEnv t;
 };
 
-std::size_t HostFileSize(const std::string& path) {
-  return static_cast<std::size_t>(std::filesystem::file_size(path));
-}
-
 TEST(HostConfiguration, ReadsEveryFileInOrder) {
   Board board;
   board.systemName = "The Board";
@@ -170,8 +166,9 @@ TEST(HostConfiguration, ShortMainAndSysPathsReadAsBlanksBeyondTheirEnd) {
   EXPECT_EQ(test::ReadHostFile(l.t.dir.File("MAIN.CFG")), "Tiny");
 }
 
-// A missing SYSPATHS.CFG is created empty and names the root of the
-// current drive for both folders: here the board folder, mapped as C:.
+// A missing SYSPATHS.CFG reads as empty, and is not made: it names the
+// root of the current drive for both folders, here the board folder,
+// mapped as C:.
 TEST(HostConfiguration, MissingSysPathsGivesTheRootPaths) {
   test::TempDir dir;
   Board board;
@@ -191,11 +188,11 @@ TEST(HostConfiguration, MissingSysPathsGivesTheRootPaths) {
   EXPECT_EQ(state.host.messagePath, "\\");
   EXPECT_EQ(state.host.userCount, 2);
   EXPECT_EQ(state.host.localNodeNumber, 5);
-  EXPECT_EQ(HostFileSize(dir.File("SYSPATHS.CFG")), 0u);
+  EXPECT_FALSE(test::HostFileExists(dir.File("SYSPATHS.CFG")));
   CloseAllChannels(state);
 }
 
-TEST(HostConfiguration, MissingBinaryFilesAreCreatedEmpty) {
+TEST(HostConfiguration, MissingBinaryFilesReadAsEmptyAndAreNotCreated) {
   Board board;
   board.missingFiles = {"DBGROUP.CFG", "DATABASE.CFG", "DATA/USERFILE.DAT"};
   Loaded l(board);
@@ -207,8 +204,7 @@ TEST(HostConfiguration, MissingBinaryFilesAreCreatedEmpty) {
   EXPECT_EQ(l.t.state.groups.size(), 1u);
   EXPECT_EQ(l.t.state.databases.size(), 1u);
   for (const char* file : {"DBGROUP.CFG", "DATABASE.CFG", "DATA/USERFILE.DAT"}) {
-    ASSERT_TRUE(test::HostFileExists(l.t.dir.File(file))) << file;
-    EXPECT_EQ(HostFileSize(l.t.dir.File(file)), 0u) << file;
+    EXPECT_FALSE(test::HostFileExists(l.t.dir.File(file))) << file;
   }
 }
 

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "board_run.h"
+#include "platform/files/overlay_file_system.h"
 
 namespace kudo {
 namespace {
@@ -236,6 +239,37 @@ TEST(Boundary, EmptyFiles) {
     // 100 when the post was scanned.
     const std::int32_t points = (file == "DATA/KUDO.DAT" ? 0 : 40) + (scanned ? 100 : 0);
     EXPECT_EQ(scores.substr(4, 4), test::EncodeScoreRecord({0, points}).substr(4, 4));
+  }
+}
+
+// A board file that is missing is read as an empty one is, in a whole run
+// and in the dry run's layer over it: the same screen, log and outputs,
+// and nothing is made in its place.
+TEST(Boundary, MissingBoardFilesReadAsEmptyOnesAndAreNeverCreated) {
+  for (const char* file : {"DBGROUP.CFG", "DATABASE.CFG", "MSGS/GENERAL.DAT", "DATA/USERFILE.DAT"}) {
+    SCOPED_TRACE(file);
+    test::BoardRun empty(BoundaryBoard());
+    test::WriteHostFile(empty.dir.File(file), "");
+    const int status = empty.Run();
+    std::map<std::string, std::string> expected = empty.Files();
+    expected.erase(file);
+
+    test::BoardRun missing(BoundaryBoard());
+    std::filesystem::remove(missing.dir.File(file));
+    const auto before = test::SnapshotTree(missing.dir.path());
+    {
+      OverlayFileSystem dry(*missing.files);
+      test::BoardRun preview(BoundaryBoard());  // its screen only
+      Env env{preview.screen, missing.clock, dry};
+      EXPECT_EQ(kudo::Run(env), status);
+      EXPECT_EQ(preview.Screen(), empty.Screen());
+      for (const auto& written : dry.WrittenFiles()) EXPECT_NE(written.hostPath, missing.dir.File(file));
+    }
+    EXPECT_TRUE(test::SnapshotTree(missing.dir.path()) == before) << "the dry run changed the board";
+    EXPECT_EQ(missing.Run(), status) << missing.Screen();
+    EXPECT_EQ(missing.Screen(), empty.Screen());
+    EXPECT_EQ(missing.Files(), expected);
+    EXPECT_FALSE(missing.Exists(file));
   }
 }
 

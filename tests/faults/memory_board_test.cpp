@@ -63,7 +63,7 @@ TEST(MemoryBoard, RunsAsOnDisk) {
   {
     test::Board b;
     b.missingFiles = {"DBGROUP.CFG", "DATA/USERFILE.DAT"};
-    cases.push_back({"binary files created empty", b});
+    cases.push_back({"binary files missing", b});
   }
   {
     test::Board b;

@@ -139,7 +139,7 @@ TEST(PostScan, MarksForShortFiles) {
   ScanFixture missing;
   missing.Scan();
   EXPECT_EQ(missing.t.screen.RowTrimmed(1).substr(69), "No Msgs");
-  EXPECT_TRUE(test::HostFileExists(missing.MessageFile()));
+  EXPECT_FALSE(test::HostFileExists(missing.MessageFile()));
 }
 
 TEST(PostScan, OnlyThisSystemsCountedPostsOfYesterdayAreScored) {

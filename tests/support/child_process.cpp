@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -112,18 +113,25 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   const std::string outPath = outputs.File("out");
   const std::string errPath = outputs.File("err");
 
+  // PWD names the folder the program starts in, as a shell's cd leaves
+  // it, unless the test names it (or leaves it out) itself.
+  std::vector<std::string> environment = options.environment;
+  const bool namesPwd = std::any_of(environment.begin(), environment.end(), [](const std::string& given) {
+    return given == "PWD" || given.rfind("PWD=", 0) == 0;
+  });
+  if (!namesPwd) environment.push_back("PWD=" + std::filesystem::absolute(folder).lexically_normal().string());
   std::vector<std::string> variables;
   for (char** v = environ; *v != nullptr; ++v) {
     const std::string variable = *v;
     bool replaced = false;
-    for (const std::string& given : options.environment) {
+    for (const std::string& given : environment) {
       const std::size_t eq = given.find('=');
       const std::string name = given.substr(0, eq) + "=";
       if (variable.compare(0, name.size(), name) == 0) replaced = true;
     }
     if (!replaced) variables.push_back(variable);
   }
-  for (const std::string& given : options.environment) {
+  for (const std::string& given : environment) {
     if (given.find('=') != std::string::npos) variables.push_back(given);
   }
   std::vector<char*> envp;

@@ -17,7 +17,7 @@ struct ProgramResult {
 // How RunProgram runs a program.
 struct ProgramOptions {
   // Our environment changed: "NAME=value" replaces our NAME, a bare "NAME"
-  // leaves it out.
+  // leaves it out. PWD is the folder the program runs in unless named here.
   std::vector<std::string> environment;
   // Standard error into `out` with standard output, interleaved as on a
   // console (`err` stays empty).

@@ -286,8 +286,15 @@ FileStatus MemoryFileSystem::Open(std::string_view name, OpenMode mode, std::uni
   const FileStatus rc = OverlayFileSystem::Open(name, mode, file);
   if (rc == kNoError) {
     const std::string path = PathOf(name);
-    std::shared_ptr<Stable>& stable = names_[path];
-    if (!stable) stable = std::make_shared<Stable>(Stable{{}, path});
+    std::shared_ptr<Stable> stable;
+    if (const auto it = names_.find(path); it != names_.end()) {
+      stable = it->second;
+    } else if (mode == OpenMode::kBinaryRead) {
+      // A missing board file read as empty: no name is made for it.
+      stable = std::make_shared<Stable>();
+    } else {
+      stable = names_[path] = std::make_shared<Stable>(Stable{{}, path});
+    }
     *file = std::make_unique<detail::HeldFile>(*this, std::move(*file), stable, capacity_, std::string(name));
   }
   Operated();

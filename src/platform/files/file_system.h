@@ -96,7 +96,9 @@ class Replacement : public File {
 };
 
 enum class OpenMode {
-  kBinaryRead,       // read only; a missing file is created empty
+  // Read only; a missing file (in a folder that exists) reads as empty, and
+  // nothing is created: the board's own files are never written.
+  kBinaryRead,
   kBinaryReadWrite,  // read and write; a missing file is created empty
   kTextRead,         // read only; the file must exist (error 53)
   kOutput,           // write only; created, or emptied when it exists

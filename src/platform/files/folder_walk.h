@@ -104,6 +104,9 @@ class FolderWalker {
   // The folder holding `folder`, through its "..".
   int EnterParent(const HeldFolder& folder, HeldFolder* parent, WalkFailure* failure);
 
+  // The user whose link rule the walk follows.
+  uid_t user() const { return user_; }
+
  private:
   int Follow(const HeldFolder& folder, const std::string& name, HeldFolder* holder,
              std::string* entry, WalkFailure* failure, int* links);

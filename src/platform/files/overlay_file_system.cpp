@@ -8,6 +8,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/error_numbers.h"
 #include "platform/files/host_path.h"
+#include "platform/files/memory_file.h"
 #include "platform/files/in_place_replacement.h"
 #include "platform/files/os_error.h"
 
@@ -344,6 +345,12 @@ FileStatus OverlayFileSystem::Open(std::string_view name, OpenMode mode, std::un
     if (mode == OpenMode::kTextRead) {
       return whiteout || !r.base ? Fail(kFileNotFound, "open", name, r.path, ENOENT)
                                  : FailFromBase(found, "open", name, r.path);
+    }
+    // A board file that is missing reads as empty, as on the host, where
+    // nothing is created for it either.
+    if (mode == OpenMode::kBinaryRead) {
+      *file = std::make_unique<MemoryFile>(MemoryFile::Absent());
+      return kNoError;
     }
     if (const FileStatus rc = RefuseUnlessFolderWritable(name, r.path, "create", false); rc != kNoError) return rc;
     auto node = std::make_shared<Node>();

@@ -18,8 +18,8 @@ namespace kudo {
 //   matches nothing there is matched, ignoring ASCII case, against the files
 //   the overlay holds, so the run finds its own files as on disk.
 // - Reading opens see the overlay first; a file the overlay does not hold is
-//   opened in the base read-only (kBinaryRead of a missing file creates it
-//   in the overlay).
+//   opened in the base read-only (kBinaryRead of a missing file reads as
+//   empty and creates nothing, as on the host).
 // - Writing opens, emptying, creation, removal (a whiteout that hides the
 //   base's file) and rename act on the overlay alone; a base file opened for
 //   writing is copied into memory when it is first changed (until then it

@@ -14,9 +14,11 @@
 #include "platform/files/folder_sync.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/host_path.h"
+#include "platform/files/memory_file.h"
 #include "platform/files/os_error.h"
 #include "platform/files/posix_file.h"
 #include "platform/files/posix_replacements.h"
+#include "platform/process/privileges.h"
 
 namespace kudo {
 
@@ -75,7 +77,7 @@ class PosixFileSystem : public FileSystem {
     int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     switch (mode) {
       case OpenMode::kBinaryRead:
-        flags |= O_RDONLY | O_CREAT;
+        flags |= O_RDONLY;  // a missing file reads as empty (below), never created
         break;
       case OpenMode::kBinaryReadWrite:
         flags |= O_RDWR | O_CREAT;
@@ -101,6 +103,10 @@ class PosixFileSystem : public FileSystem {
     const int fd = OpenAt(folder.get(), entry.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK, kNewFileMode);
     if (fd < 0) {
       const int error = errno;
+      if (error == ENOENT && mode == OpenMode::kBinaryRead) {
+        *file = std::make_unique<MemoryFile>(MemoryFile::Absent());
+        return kNoError;
+      }
       std::string reason;
       if (error == ELOOP) {
         reason = ChildPath(folder.path, entry) + " became a symbolic link as it was opened";
@@ -119,6 +125,10 @@ class PosixFileSystem : public FileSystem {
     if (!S_ISREG(st.st_mode) && !IsNullDevice(st)) {
       opened.reset();
       return NotARegularFile(name, at.hostPath, operation, st);
+    }
+    if (FileStatus refused = RefuseForeignFile(name, at.hostPath, operation, folder, entry, st);
+        refused != kNoError) {
+      return refused;
     }
     if (const int error = ClearNonBlocking(fd); error != 0) {
       return opened->Fail(ErrorNumberFromOs(error), operation, error);
@@ -310,6 +320,34 @@ class PosixFileSystem : public FileSystem {
                    std::string("it is ") + KindOf(st) + ", not a regular file");
   }
 
+  // Run as root, a regular file in a folder that another account may write
+  // could be whatever that account chose to put there: a second name (a
+  // hard link) it gave to a file of root's, or a file of a third account's.
+  // Such a file (more than one name, or an owner other than root and the
+  // folder's owner) is refused before a byte of it is read or written, so
+  // that nothing of it reaches an output.
+  FileStatus RefuseForeignFile(std::string_view name, const std::string& hostPath, const char* operation,
+                               const HeldFolder& folder, const std::string& entry, const struct stat& st) {
+    if (walker_.user() != 0 || !S_ISREG(st.st_mode)) return kNoError;
+    struct stat holder;
+    if (fstat(folder.get(), &holder) != 0) {
+      return PosixFailure(ErrorNumberFromOs(errno), operation, name, hostPath, errno);
+    }
+    const std::string why = WhoElseMayChange(holder, folder.get(), Account{0, 0, "root", {0}});
+    if (why.empty()) return kNoError;
+    std::string what;
+    if (st.st_nlink > 1) {
+      what = "has " + std::to_string(st.st_nlink) + " names (hard links)";
+    } else if (st.st_uid != 0 && st.st_uid != holder.st_uid) {
+      what = "belongs to " + NameOfUid(st.st_uid);
+    } else {
+      return kNoError;
+    }
+    return PosixFailure(kPermissionDenied, operation, name, hostPath, 0,
+                        ChildPath(folder.path, entry) + " " + what + " and stands in " + folder.path +
+                            ", which " + why + ": a run as root uses no such file");
+  }
+
   FileStatus ReplaceInPlace(std::string_view name, const std::string& hostPath, const HeldFolder& folder,
                             const std::string& target, bool regular, std::unique_ptr<Replacement>* file) {
     const int access = regular ? O_RDWR : O_WRONLY;
@@ -329,6 +367,9 @@ class PosixFileSystem : public FileSystem {
     if (regular ? !S_ISREG(st.st_mode) : !IsNullDevice(st)) {
       opened.reset();
       return NotARegularFile(name, hostPath, "open", st);
+    }
+    if (FileStatus refused = RefuseForeignFile(name, hostPath, "open", folder, target, st); refused != kNoError) {
+      return refused;
     }
     if (const int error = ClearNonBlocking(fd); error != 0) {
       return opened->Fail(ErrorNumberFromOs(error), "open", error);

@@ -14,6 +14,27 @@
 
 namespace kudo {
 
+namespace {
+
+// The account this process runs as, for judging who else may write a folder.
+Account RunningAccount() {
+  return AccountOf(geteuid()).value_or(Account{geteuid(), getegid(), NameOfUid(geteuid()), {getegid()}});
+}
+
+// Why the folder held as `fd` (described by `st`) is not one that only the
+// running account may change: "" when it is; else what is wrong with it.
+// Another account that may write a folder below which files are saved
+// could put a second name (hard link) of any file there, or a link, or a
+// folder of its own, and have it overwritten.
+std::string NotTheRunnersAlone(const struct stat& st, int fd) {
+  if (st.st_uid != geteuid()) {
+    return "belongs to " + NameOfUid(st.st_uid) + ", not to " + NameOfUid(geteuid()) + ", who runs this";
+  }
+  return WhoElseMayChange(st, fd, RunningAccount());
+}
+
+}  // namespace
+
 bool HostPathWithin(const std::string& folder, const std::string& path) {
   if (folder == "/") return true;
   return path == folder ||
@@ -79,12 +100,15 @@ int OpenSaveFolder(const std::string& path, HeldFolder* folder, std::string* why
   HeldFolder held = HoldFolder(fd, dirPath);
   struct stat st;
   if (fstat(fd, &st) != 0) return fail(errno, dirPath);
-  if (st.st_uid != geteuid()) {
-    *why = dirPath + " belongs to " + NameOfUid(st.st_uid) + ", not to " + NameOfUid(geteuid()) +
-           ", who runs this";
+  // The folder made here is 0700 whatever the umask (and only if it is
+  // the one opened, the running account's).
+  if (made && st.st_uid == geteuid()) {
+    if (fchmod(fd, 0700) != 0 || fstat(fd, &st) != 0) return fail(errno, dirPath);
+  }
+  if (const std::string wrong = NotTheRunnersAlone(st, fd); !wrong.empty()) {
+    *why = dirPath + " " + wrong + "; DIR must be a folder that no other account may write";
     return EPERM;
   }
-  if (made && fchmod(fd, 0700) != 0) return fail(errno, dirPath);
   *folder = std::move(held);
   return 0;
 }
@@ -117,22 +141,32 @@ int SaveFileBelow(const HeldFolder& folder, const std::string& relative, std::st
       return fail(error);
     }
     if (made && fchmod(next.get(), 0755) != 0) return fail(errno);
+    // A folder found there is used only when it is the running account's
+    // alone, as one an earlier dry run made.
+    struct stat st;
+    if (fstat(next.get(), &st) != 0) return fail(errno);
+    if (const std::string wrong = NotTheRunnersAlone(st, next.get()); !wrong.empty()) {
+      *why = path + " " + wrong + "; files are saved only in folders no other account may write";
+      return EPERM;
+    }
     at = std::move(next);
   }
   path = ChildPath(path, last);
   if (last == "." || last == "..") return fail(EINVAL);
-  // Not emptied on opening: only once it is known to be a regular file.
-  UniqueFd fd(OpenAt(at.get(), last.c_str(),
-                     O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
-  if (!fd) {
-    const int error = errno;
-    return fail(error, error == ELOOP ? path + " is a symbolic link" : "");
+  // Always a new file, never through a link: an entry already there (an
+  // earlier dry run's file, or a second name of another file) is removed
+  // as an entry, which never touches another name's file, and the file is
+  // made once more.
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  UniqueFd fd(OpenAt(at.get(), last.c_str(), kCreate, 0600));
+  if (!fd && errno == EEXIST) {
+    if (unlinkat(at.get(), last.c_str(), 0) != 0 && errno != ENOENT) {
+      return fail(errno, "cannot remove the earlier " + path);
+    }
+    fd = UniqueFd(OpenAt(at.get(), last.c_str(), kCreate, 0600));
   }
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) return fail(errno);
-  if (!S_ISREG(st.st_mode)) return fail(EINVAL, path + " is not a regular file");
-  if (ftruncate(fd.get(), 0) != 0 || fchmod(fd.get(), 0644) != 0) return fail(errno);
-  if (const int flags = fcntl(fd.get(), F_GETFL); flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (!fd) return fail(errno);
+  if (fchmod(fd.get(), 0644) != 0) return fail(errno);
   if (!WriteAll(fd.get(), bytes)) return fail(errno != 0 ? errno : EIO);
   const int closing = fd.Release();
   if (close(closing) != 0) return fail(errno);

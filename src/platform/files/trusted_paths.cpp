@@ -161,6 +161,28 @@ std::optional<Untrusted> TrustedPaths::CheckHome() {
   return Untrusted{homePath_, why, st.st_uid};
 }
 
+std::optional<Untrusted> TrustedPaths::CheckWayHome(int home, const std::string& named) {
+  if (named.empty() || named[0] != '/') return std::nullopt;
+  struct stat held;
+  if (fstat(home, &held) != 0) return std::nullopt;
+  WalkFailure failure;
+  {
+    FolderWalker walker(0);
+    HeldFolder reached;
+    struct stat st;
+    if (walker.OpenFolder(named, &reached, &failure) == 0 && fstat(reached.get(), &st) == 0 &&
+        st.st_dev == held.st_dev && st.st_ino == held.st_ino) {
+      return std::nullopt;
+    }
+  }
+  const Account root = AccountOf(0).value_or(Account{0, 0, "root", {0}});
+  Judge judge(root);
+  FolderWalker walker(0, &judge);
+  HeldFolder reached;
+  walker.OpenFolder(named, &reached, &failure);
+  return judge.fault();
+}
+
 std::optional<Untrusted> TrustedPaths::CheckNamingFile(std::string_view name, std::unique_ptr<File>* file) {
   return Walk(name, Kind::kNamingFile, file);
 }

@@ -50,18 +50,30 @@ class TrustedPaths {
   std::optional<Untrusted> CheckHome();
 
   // A file whose content names paths: the folders on the way and the file
-  // itself (a missing one is made by root in a folder only root may
-  // change). Where the checked file is a regular one, *file receives it
+  // itself (a missing one reads as empty and is never made). Where the checked file is a regular one, *file receives it
   // open for reading (the very file that was checked).
   std::optional<Untrusted> CheckNamingFile(std::string_view name, std::unique_ptr<File>* file);
 
-  // A file the run writes (creates, replaces, empties, removes): the
-  // folders on the way, and the folder that finally holds it, where no one
-  // else may add or remove an entry.
+  // A file the run writes (creates, replaces, empties, removes), or reads
+  // from a folder it must trust (a message file): the folders on the way,
+  // and the folder that finally holds it, where no one else may add or
+  // remove an entry.
   std::optional<Untrusted> CheckWrittenFile(std::string_view name);
 
-  // A folder the run writes in, named as a folder ("DATA\").
+  // A folder the run writes or reads in, named as a folder ("DATA\").
   std::optional<Untrusted> CheckWrittenFolder(std::string_view name);
+
+  // The way a run started as root came to its home: `named` is the path
+  // its parent named the current directory by ($PWD, as a shell's cd sets
+  // it; empty or relative: unknown, and nothing is found). When that path,
+  // walked now by root's link rule, still leads to the held home `home`,
+  // the home is the folder it names, and nothing is found. Otherwise the
+  // first folder or link on it that an account other than root may change
+  // is the fault: that account could have led the run to a folder of its
+  // choosing (one of root's, or another account's board) and put its own
+  // back since. A path that is root's alone all the way, only stale, is no
+  // fault.
+  static std::optional<Untrusted> CheckWayHome(int home, const std::string& named);
 
  private:
   class Judge;

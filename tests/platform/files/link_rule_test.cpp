@@ -106,11 +106,15 @@ TEST_F(ForeignLinkTest, ADanglingLinkOfAnotherIsNeverCreatedThrough) {
   EXPECT_FALSE(HostFileExists(dir.File("made-by-root")));
   EXPECT_EQ(test::CauseOf(status).reason.find("does not exist"), std::string::npos);
 
-  // Root's own dangling link is followed: the file is made at its target.
+  // Root's own dangling link is followed: its missing target reads as
+  // empty, and is not made.
   fs::remove(dir.File("board/DATA/USERFILE.DAT"));
   Link(dir.File("made-by-root"), dir.File("board/DATA/USERFILE.DAT"), 0);
-  EXPECT_EQ(files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &file), 0);
-  EXPECT_TRUE(HostFileExists(dir.File("made-by-root")));
+  ASSERT_EQ(files->Open("DATA\\USERFILE.DAT", OpenMode::kBinaryRead, &file), 0);
+  std::int64_t length = -1;
+  EXPECT_EQ(file->Length(&length), 0);
+  EXPECT_EQ(length, 0);
+  EXPECT_FALSE(HostFileExists(dir.File("made-by-root")));
 }
 
 TEST_F(ForeignLinkTest, ALinkToItsOwnersFileIsFollowedThroughAChain) {

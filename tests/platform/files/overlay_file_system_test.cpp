@@ -69,7 +69,8 @@ class OverlayTest : public ::testing::Test {
 
 TEST_F(OverlayTest, ReadsSeeTheWritesAndTheBaseIsOnlyRead) {
   EXPECT_EQ(Contents(*overlay, "KUDO.CFG"), "settings");
-  // Emptying, read-write changes at positions, creation by every mode.
+  // Emptying, read-write changes at positions, creation by every writing
+  // mode; a missing board file read in binary reads as empty, made nowhere.
   EXPECT_EQ(WriteWhole(*overlay, "FAILED.TXT", OpenMode::kOutput, "new"), 0);
   EXPECT_EQ(WriteWhole(*overlay, "DATA\\KUDO.DAT", OpenMode::kBinaryReadWrite, "NEW"), 0);
   EXPECT_EQ(WriteWhole(*overlay, "KUDO.LOG", OpenMode::kLockedOutput, "log"), 0);
@@ -81,12 +82,12 @@ TEST_F(OverlayTest, ReadsSeeTheWritesAndTheBaseIsOnlyRead) {
   EXPECT_EQ(Contents(*overlay, "FAILED.TXT"), "new");
   EXPECT_EQ(Contents(*overlay, "data/KUDO.DAT"), "NEW totals");
   EXPECT_EQ(Contents(*overlay, "KUDO.LOG"), "log");
-  EXPECT_EQ(Contents(*overlay, "DBGROUP.CFG"), "");
+  EXPECT_EQ(Contents(*overlay, "DBGROUP.CFG"), "error 53");
   // A second locked open: nothing outside sees the overlay, nothing to lock.
   EXPECT_EQ(WriteWhole(*overlay, "KUDO.LOG", OpenMode::kLockedOutput, "again"), 0);
 
   const std::map<std::string, std::string> expected = {
-      {"/DBGROUP.CFG", ""}, {"/FAILED.TXT", "new"}, {"/KUDO.LOG", "again"}, {"/data/kudo.dat", "NEW totals"}};
+      {"/FAILED.TXT", "new"}, {"/KUDO.LOG", "again"}, {"/data/kudo.dat", "NEW totals"}};
   EXPECT_EQ(Written(), expected);
   EXPECT_TRUE(overlay->DeletedFiles().empty());
 }

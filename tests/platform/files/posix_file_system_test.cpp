@@ -34,15 +34,21 @@ class PosixFileSystemTest : public ::testing::Test {
   std::unique_ptr<File> file;
 };
 
-TEST_F(PosixFileSystemTest, BinaryReadCreatesAMissingFileEmptyAndCannotWrite) {
+TEST_F(PosixFileSystemTest, BinaryReadOfAMissingFileReadsAsEmptyCreatesNothingAndCannotWrite) {
   ASSERT_EQ(files->Open("DBGROUP.CFG", OpenMode::kBinaryRead, &file), 0);
-  EXPECT_TRUE(HostFileExists(dir.File("DBGROUP.CFG")));
+  EXPECT_FALSE(HostFileExists(dir.File("DBGROUP.CFG")));
   std::int64_t length = -1;
   EXPECT_EQ(file->Length(&length), 0);
   EXPECT_EQ(length, 0);
+  char byte = 0;
+  std::size_t got = 1;
+  EXPECT_EQ(file->ReadAt(0, &byte, 1, &got), 0);
+  EXPECT_EQ(got, 0u);
   EXPECT_NE(file->WriteAt(0, "x", 1), 0);
   EXPECT_EQ(file->Close(), 0);
-  EXPECT_EQ(ReadHostFile(dir.File("DBGROUP.CFG")), "");
+  EXPECT_FALSE(HostFileExists(dir.File("DBGROUP.CFG")));
+  // A folder that is missing still fails.
+  EXPECT_EQ(files->Open("MSGS\\GENERAL.DAT", OpenMode::kBinaryRead, &file), kPathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, BinaryReadWriteKeepsWhatIsThereAndWritesAtPositions) {

@@ -5,12 +5,21 @@
 #include "platform/process/process_start.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+
 #include <chrono>
 #include <climits>
+#include <initializer_list>
+#include <vector>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -58,6 +67,70 @@ TEST(ProcessStart, ClosesWhatTheParentLeftAndSetsNoNewPrivs) {
   EXPECT_EQ(failed & 8, 0) << "no_new_privs is not set";
   EXPECT_LT(failed, 100) << "the child could not set up or PrepareProcess failed";
 }
+
+#ifdef __NR_close_range
+// Makes the listed system calls fail with `error` in this process from now
+// on, as an old kernel or a seccomp filter of a service manager does.
+// Returns false where the filter cannot be set.
+bool RefuseSystemCalls(std::initializer_list<long> calls, int error) {
+  std::vector<sock_filter> program = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+  for (const long call : calls) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call), 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(error) & SECCOMP_RET_DATA)));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Where close_range is refused (Linux before 5.9, or a filter that does
+// not know it), every inherited descriptor is closed all the same: those
+// /proc/self/fd lists, and where that cannot be read either, every number
+// below the descriptor limit.
+TEST(ProcessStart, ClosesWhatTheParentLeftWithoutCloseRange) {
+  struct Case {
+    const char* description;
+    bool procReadable;
+  };
+  for (const Case c : {Case{"listed in /proc/self/fd", true}, Case{"below the descriptor limit", false}}) {
+    SCOPED_TRACE(c.description);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // A few descriptors, the highest just below a small limit.
+      constexpr int kHigh = 200;
+      const rlimit limit{kHigh + 1, kHigh + 1};
+      int ends[2];
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || pipe(ends) != 0 || dup2(ends[0], kHigh) != kHigh) _exit(100);
+      // Without /proc, every open fails: the listing cannot be read.
+      bool set = false;
+      if (c.procReadable) {
+        set = RefuseSystemCalls({__NR_close_range}, ENOSYS);
+      } else {
+#ifdef __NR_open
+        set = RefuseSystemCalls({__NR_close_range, __NR_openat, __NR_open}, ENOSYS);
+#else
+        set = RefuseSystemCalls({__NR_close_range, __NR_openat}, ENOSYS);
+#endif
+      }
+      if (!set) _exit(102);
+      if (close_range(3, ~0U, 0) == 0) _exit(103);  // the filter must hold
+      std::string why;
+      if (!PrepareProcess(&why)) _exit(101);
+      int failed = 0;
+      for (int fd : {ends[0], ends[1], kHigh}) failed |= IsOpen(fd) ? 1 : 0;
+      _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int failed = WEXITSTATUS(status);
+    if (failed == 102) GTEST_SKIP() << "a seccomp filter cannot be set here";
+    EXPECT_NE(failed, 103) << "close_range was not refused";
+    EXPECT_EQ(failed, 0) << (failed == 1 ? "a descriptor above 2 is still open" : "the child could not set up");
+  }
+}
+#endif
 
 // The built kudo, its standard output a full pipe so that it waits in its
 // first write: once it has set no_new_privs, the descriptor it inherited

@@ -15,14 +15,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 
 #include "support/board_fixture.h"
 #include "support/child_process.h"
+#include "support/hard_link.h"
 #include "support/test_accounts.h"
 #include "support/entry_swapper.h"
 #include "support/test_env.h"
+#include "support/tree_snapshot.h"
 
 namespace kudo::test {
 namespace {
@@ -31,6 +35,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPrecious = "a root-owned file outside the board";
 constexpr int kRuns = 25;
+
+// Yesterday in UTC as a message header dates a post ("Jun 14, 1996").
+std::string YesterdaysLongDate() {
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm day{};
+  gmtime_r(&yesterday, &day);
+  char text[16];
+  std::strftime(text, sizeof text, "%b %d, %Y", &day);
+  return text;
+}
 
 // A swapping child's bounds: it ends by itself after these.
 constexpr long kSwapRounds = 5000000;
@@ -265,6 +279,215 @@ TEST_F(RootAttackRunTest, AnotherAccountsLinkSwappedInTheDataFolderNeverLeadsThe
     EXPECT_EQ(st.st_uid, owner->uid);
   }
   ExpectUntouched();
+}
+
+// The mode, owner and bytes of a file, to be found unchanged.
+struct FileState {
+  std::string bytes;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  nlink_t links = 0;
+  bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return {};
+  return FileState{ReadHostFile(path), st.st_mode & 07777, st.st_uid, st.st_nlink};
+}
+
+// A root-only file that reads as a post of yesterday's, by an author and
+// with a subject that must never show: the board's account gives it a
+// second name as the board's message file, in a message folder it may
+// write. Root's run is refused before a byte of it is read.
+TEST_F(RootAttackRunTest, ASecondNameOfARootFileInTheMessageFolderIsNeverRead) {
+  test::MessageSpec post = Post(1, 800, YesterdaysLongDate());
+  post.authorName = "SECRET-AUTHOR";
+  post.subject = "SECRET-SUBJECT";
+  const std::string secret = top.File("scripts/secret");
+  fs::create_directories(top.File("scripts"));
+  WriteHostFile(secret, EncodeMessageHeader(post));
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  const FileState before = StateOf(secret);
+  struct Case {
+    std::string description;
+    std::function<void(const std::string&)> open;  // makes the message folder writable by the account
+    std::string says;
+  };
+  const Case cases[] = {
+      {"the account's message folder", [&](const std::string& msgs) { Give(msgs); },
+       "/MSGS belongs to " + std::string(kTestUser)},
+      {"root's message folder anyone may write", [](const std::string& msgs) { chmod(msgs.c_str(), 0777); },
+       "/MSGS may be written by anyone"},
+      {"root's sticky message folder anyone may write",
+       [](const std::string& msgs) { chmod(msgs.c_str(), 01777); }, "/MSGS may be written by anyone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    fs::remove_all(home);
+    WriteBoardAt(home);
+    const std::string msgs = home + "/MSGS";
+    fs::create_directories(msgs);
+    c.open(msgs);
+    if (const std::string why = HardLinkAs(secret, msgs + "/GENERAL.DAT", user->pw_uid, user->pw_gid); !why.empty()) {
+      GTEST_SKIP() << "cannot make the test user's hard link: " << why;
+    }
+    const ProgramResult run = RunKudo(home);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(KudoLines(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    for (const auto& [path, bytes] : FilesBelow(home)) {
+      if (path != "MSGS/GENERAL.DAT") {
+        EXPECT_EQ(bytes.find("SECRET"), std::string::npos) << path;
+      }
+    }
+    EXPECT_EQ((run.out + run.err).find("SECRET"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(msgs), fs::directory_iterator()), 1) << "something was made in MSGS";
+    fs::remove(msgs + "/GENERAL.DAT");
+    EXPECT_TRUE(StateOf(secret) == before);
+  }
+}
+
+// A message folder anyone may write, and a database whose message file is
+// missing: the run is refused as one with such a data folder is, and
+// nothing is made in the folder.
+TEST_F(RootAttackRunTest, AMessageFolderOthersMayWriteIsRefusedLikeADataFolder) {
+  for (const char* folder : {"MSGS", "DATA"}) {
+    SCOPED_TRACE(folder);
+    fs::remove_all(home);
+    WriteBoardAt(home);
+    fs::create_directories(home + "/MSGS");
+    ASSERT_EQ(chmod((home + "/" + folder).c_str(), 0777), 0);
+    const auto before = SnapshotTree(home);
+    const ProgramResult run = RunKudo(home);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(KudoLines(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find(home + "/" + folder + " may be written by anyone"), std::string::npos) << run.err;
+    EXPECT_TRUE(SnapshotTree(home) == before) << "the run changed a file or folder";
+  }
+}
+
+// Root's cron line names the board through a folder of the board's
+// account, which puts a link there to a folder of its choosing before the
+// cd (and may put its own folder back after it): the run is refused, and
+// what the link led to stays as it was.
+TEST_F(RootAttackRunTest, AWayToTheHomeThroughTheAccountsFolderThatLeadsElsewhereIsRefused) {
+  const std::optional<Account> second = SecondTestAccount();
+  user = getpwnam(kTestUser);  // the lookups share one buffer
+  const std::string boards = top.File("bbshome");  // the account's folder
+  const std::string named = boards + "/board";     // the path root's cron line names
+  const std::string rootBoard = top.File("rootboard");
+  const std::string othersBoard = top.File("others");
+  struct Case {
+    std::string description;
+    std::string runIn;   // the folder the cd ended in
+    bool link;           // `named` is the account's link to runIn, else the account's own board
+  };
+  const Case cases[] = {
+      {"a link to a board of root's", rootBoard, true},
+      {"a link to another account's board", othersBoard, true},
+      {"the account's own board put back after the cd into root's", rootBoard, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    if (c.runIn == othersBoard && !second) continue;  // .ci/run makes the second account
+    for (const std::string& folder : {boards, rootBoard, othersBoard}) fs::remove_all(folder);
+    fs::create_directories(boards);
+    Give(boards);
+    WriteBoardAt(rootBoard);
+    ASSERT_EQ(chmod(rootBoard.c_str(), 0700), 0);
+    WriteHostFile(rootBoard + "/KUDO.LOG", kPrecious);
+    ASSERT_EQ(chmod((rootBoard + "/KUDO.LOG").c_str(), 0600), 0);
+    WriteBoardAt(othersBoard);
+    if (second) {
+      ASSERT_EQ(lchown(othersBoard.c_str(), second->uid, second->gid), 0);
+      for (const auto& entry : fs::recursive_directory_iterator(othersBoard)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), second->uid, second->gid), 0);
+      }
+    }
+    if (c.link) {
+      PlantLink(c.runIn, named);
+    } else {
+      WriteBoardAt(named);
+      GiveTree(named);
+    }
+    const auto rootBefore = SnapshotTree(rootBoard);
+    const auto othersBefore = SnapshotTree(othersBoard);
+    const ProgramResult run = RunKudo(c.runIn, {"PWD=" + named});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(KudoLines(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find("named " + named + " (PWD), through " + boards + ", which belongs to " + kTestUser),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("cd to the board by a path only root controls"), std::string::npos) << run.err;
+    EXPECT_TRUE(SnapshotTree(rootBoard) == rootBefore) << "the run changed root's board";
+    EXPECT_TRUE(SnapshotTree(othersBoard) == othersBefore) << "the run changed the other account's board";
+  }
+  ExpectUntouched();
+}
+
+// The account's board and its link to root's board trade places in a loop
+// while root's runs start there, named by the same path: wherever a cd
+// lands, root's board stays as it was.
+TEST_F(RootAttackRunTest, AWayToTheHomeSwappedInALoopNeverLeadsRootIntoItsBoard) {
+  const std::optional<Account> owner = TestAccount();
+  ASSERT_TRUE(owner);
+  user = getpwnam(kTestUser);  // the lookups share one buffer
+  const std::string boards = top.File("bbshome");
+  const std::string named = boards + "/board";
+  const std::string rootBoard = top.File("rootboard");
+  fs::create_directories(boards);
+  Give(boards);
+  WriteBoardAt(named);
+  GiveTree(named);
+  WriteBoardAt(rootBoard);
+  ASSERT_EQ(chmod(rootBoard.c_str(), 0700), 0);
+  WriteHostFile(rootBoard + "/KUDO.LOG", kPrecious);
+  PlantLink(rootBoard, boards + "/planted");
+  const auto before = SnapshotTree(rootBoard);
+  {
+    EntrySwapper swapper(named, boards + "/planted", kSwapRounds, kSwapCap, &*owner);
+    for (int i = 0; i < kRuns; ++i) {
+      const ProgramResult run = RunKudo(named, {"PWD=" + named});
+      // 126: the cd itself found nothing there.
+      EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 126) << run.out << run.err;
+    }
+  }
+  EXPECT_TRUE(SnapshotTree(rootBoard) == before) << "a run changed root's board";
+  ExpectUntouched();
+}
+
+// The controls: the same cron line on the account's own board runs as the
+// account, a path of root's alone to root's board runs as root, and a
+// stale PWD that is root's all the way does not matter.
+TEST_F(RootAttackRunTest, AWayToTheHomeThatStillLeadsThereOrIsRootsAloneRuns) {
+  const std::string boards = top.File("bbshome");
+  fs::create_directories(boards);
+  Give(boards);
+  WriteBoardAt(boards + "/board");
+  GiveTree(boards + "/board");
+  WriteBoardAt(home);
+  fs::create_directory_symlink(home, top.File("roots-link"));  // root's link to root's board
+  struct Case {
+    std::string description;
+    std::string runIn;
+    std::string pwd;
+    uid_t owner;  // whose KUDO.DAT the run leaves
+  };
+  const Case cases[] = {
+      {"the account's board, named through its folder", boards + "/board", boards + "/board", user->pw_uid},
+      {"root's board, named through root's link", home, top.File("roots-link"), 0},
+      {"root's board, PWD stale but root's", home, "/", 0},
+      {"root's board, no PWD", home, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    const ProgramResult run = RunKudo(c.runIn, {c.pwd.empty() ? "PWD" : "PWD=" + c.pwd});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    struct stat st;
+    ASSERT_EQ(lstat((c.runIn + "/DATA/KUDO.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -165,7 +166,7 @@ TEST_F(RootRunTest, LinksOfAnotherAccountNeverLeadRootElsewhere) {
       {"BULL/FAILED.TXT", false},
       {"BULL/KUDO.BUL", false},
       {"DATA/KUDO.DAT", false},
-      {"MSGS/GENERAL.DAT", false},  // a missing message file is created empty
+      {"MSGS/GENERAL.DAT", false},  // a missing message file is opened through it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +236,67 @@ TEST_F(RootRunTest, TheSysopsOwnLinkAtTheBulletinStillLeadsToItsTarget) {
     EXPECT_TRUE(IsNewBulletin(shown + "/KUDO.BUL"));
     EXPECT_FALSE(HostFileExists(shown + "/KUDO.BUL$"));
   }
+}
+
+// A board whose message file or user file is missing runs as with an
+// empty one, and the file is not made: in a run as root on root's board,
+// one started as root on the account's board, and the account's own run.
+TEST_F(RootRunTest, AMissingMessageFileOrUserFileIsReadAsEmptyAndNotCreated) {
+  const std::string setpriv = FindProgram("setpriv");
+  const std::string copied = outside + "/kudo";  // within the test user's reach
+  fs::copy_file(kudo, copied);
+  ASSERT_EQ(chmod(copied.c_str(), 0755), 0);
+  struct Case {
+    const char* description;
+    bool usersBoard;
+    bool asTheUser;  // started by the account itself, else by root
+  };
+  const Case cases[] = {
+      {"root's run on root's board", false, false},
+      {"root's run on the account's board", true, false},
+      {"the account's own run", true, true},
+  };
+  for (const Case& c : cases) {
+    for (const char* file : {"MSGS/GENERAL.DAT", "DATA/USERFILE.DAT"}) {
+      SCOPED_TRACE(std::string(c.description) + ", " + file);
+      if (c.asTheUser && setpriv.empty()) GTEST_SKIP() << "no setpriv";
+      Board board = MakeBoard();
+      if (file == std::string("DATA/USERFILE.DAT")) board.kudoDat.reset();  // no users to carry
+      fs::remove_all(home);
+      Write(board);
+      fs::create_directories(home + "/MSGS");
+      fs::remove(home + "/" + file);
+      if (c.usersBoard) GiveTreeToUser(home);
+      std::vector<std::string> command = {copied};
+      if (c.asTheUser) {
+        command.insert(command.begin(), {setpriv, "--reuid=" + std::to_string(user->pw_uid),
+                                         "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "--"});
+      }
+      const ProgramResult run = RunProgram(command, home, {"TZ=UTC"});
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(home + "/" + file))) << "made by the run";
+      EXPECT_TRUE(IsNewBulletin(home + "/BULL/KUDO.BUL"));
+    }
+  }
+}
+
+// A message folder that leads to "/" (a damaged SYSPATHS.CFG, a field of
+// blanks): the database's missing message file is not made there.
+TEST_F(RootRunTest, AMessageFolderThatLeadsToTheRootFolderGetsNoFileMadeThere) {
+  Board board = MakeBoard();
+  board.messagePathField = "";  // "\": the root of the current drive, "/"
+  char name[9];
+  std::snprintf(name, sizeof name, "KT%06X", static_cast<unsigned>(getpid()) & 0xFFFFFFu);
+  board.databases = {DatabaseSpec{name, "Nowhere", 'A'}};
+  Write(board);
+  const std::string strayFile = std::string("/") + name + ".DAT";
+  ASSERT_FALSE(fs::exists(strayFile));
+  const ProgramResult run = RunKudo();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("No Msgs"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(strayFile))) << strayFile << " was made";
+  fs::remove(strayFile);
 }
 
 // Boards that another account can change, run from root's crontab: each
