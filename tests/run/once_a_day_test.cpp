@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -400,6 +401,37 @@ TEST(OnceADay, ADataFolderThatTakesNoNewFileNeedsTheRecordAndTheKeptTotalsThere)
     EXPECT_EQ(runOn(*torn, nullptr), 0);
     EXPECT_EQ(torn->ReadFile("/board/DATA/KUDO.DAT"), whole) << "the day lost or counted twice";
   }
+}
+
+// The same on disk, where the data folder is one the run's account may
+// not write (root may: TestUserRun runs this as an ordinary user).
+TEST(PermissionOnceADay, ADataFolderOnDiskThatTakesNoNewFileIsRefusedUntilTheFilesAreThere) {
+  if (geteuid() == 0) GTEST_SKIP() << "root bypasses file permissions; TestUserRun runs this as an ordinary user";
+  test::BoardRun open(DayBoard());
+  ASSERT_EQ(open.Run(), 0);
+  test::BoardRun run(DayBoard());
+  const std::string data = run.dir.File("DATA");
+  ASSERT_EQ(chmod(data.c_str(), 0555), 0);
+  const auto before = Outputs(run);
+  test::CapturedErrors errors;
+  {
+    Env env{run.screen, run.clock, *run.files, &errors};
+    EXPECT_EQ(kudo::Run(env), 1) << run.Screen();
+  }
+  EXPECT_EQ(errors.lines,
+            std::vector<std::string>{"kudo: KUDO.DAY and KUDO.PRV cannot be written in DATA\\, which takes no new "
+                                     "file (KUDO.DAT is written there in place): create them there, empty and "
+                                     "writable, or let the folder take new files. Nothing was changed"});
+  EXPECT_TRUE(Outputs(run) == before);
+  // As the line says.
+  ASSERT_EQ(chmod(data.c_str(), 0755), 0);
+  test::WriteHostFile(run.dir.File("DATA/KUDO.DAY"), "");
+  test::WriteHostFile(run.dir.File("DATA/KUDO.PRV"), "");
+  ASSERT_EQ(chmod(data.c_str(), 0555), 0);
+  EXPECT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_TRUE(Outputs(run) == Outputs(open));
+  EXPECT_EQ(run.File("DATA/KUDO.PRV"), open.File("DATA/KUDO.PRV"));
+  ASSERT_EQ(chmod(data.c_str(), 0755), 0);
 }
 
 }  // namespace
