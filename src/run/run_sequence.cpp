@@ -197,12 +197,12 @@ void RunStages(RunState& state) {
 KudoError SayTheDayIsStored(RunState& state, KudoError error) {
   if (!state.outputsStored || state.options.dryRun) return error;
   const std::vector<std::string>& days = state.plan.days;
-  const std::string what =
-      days.size() > 1 ? days.front() + " to " + days.back() : state.settings.yesterdaysDate;
+  // Several days caught up are named by the last, within one console line.
+  const std::string what = days.size() > 1 ? "up to " + days.back() : "of " + state.settings.yesterdaysDate;
   Console& console = state.env.console;
-  console.PrintText("The standings and totals of " + what + " were stored; no rerun is needed.");
+  console.PrintText("The standings and totals " + what + " were stored; no rerun is needed.");
   console.EndLine();
-  const std::string note = "the standings and totals of " + what + " were stored before it; no rerun is needed";
+  const std::string note = "the standings and totals " + what + " were stored before it; no rerun is needed";
   error.detail = error.detail.empty() ? note : error.detail + "; " + note;
   return error;
 }

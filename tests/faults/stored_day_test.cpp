@@ -92,6 +92,35 @@ TEST(StoredDay, AFailureAfterEveryOutputIsInPlaceSaysTheDayIsStored) {
   }
 }
 
+// After a catch-up the note names the last day stored, within one line.
+TEST(StoredDay, AfterACatchUpTheNoteNamesTheLastDay) {
+  // Scored last on the morning of 06-13: the run of 06-15 scores 06-13 and
+  // 06-14.
+  test::BoardRun run(test::SweepBoard(), "06-13-1996");
+  ASSERT_EQ(run.Run(), 0) << run.Screen();
+  run.clock.today = "06-15-1996";
+  test::FaultyFileSystem faulty(*run.files);
+  {
+    test::BoardRun copy(test::SweepBoard(), "06-13-1996");
+    ASSERT_EQ(copy.Run(), 0);
+    copy.clock.today = "06-15-1996";
+    test::FaultyFileSystem counting(*copy.files);
+    ASSERT_EQ(copy.Run(counting), 0) << copy.Screen();
+    faulty.FailAt(FileOp::kClose, counting.Count(FileOp::kClose), kDeviceIoError);
+  }
+  test::CapturedErrors errors;
+  Env env{run.screen, run.clock, faulty, &errors};
+  EXPECT_EQ(kudo::Run(env), 1) << run.Screen();
+  ASSERT_TRUE(faulty.Fired());
+  EXPECT_EQ(faulty.FailedName(), "KUDO.LOG");
+  EXPECT_EQ(run.LastRows(5).front(), "The standings and totals up to 06-14-1996 were stored; no rerun is needed.")
+      << run.Screen();
+  ASSERT_FALSE(errors.lines.empty());
+  EXPECT_NE(errors.lines.back().find("the standings and totals up to 06-14-1996 were stored before it"),
+            std::string::npos)
+      << errors.lines.back();
+}
+
 // A failure before the outputs are in place says nothing of the kind.
 TEST(StoredDay, AFailureBeforeTheOutputsAreInPlaceDoesNotSayTheDayIsStored) {
   test::BoardRun run(test::SweepBoard());
