@@ -59,7 +59,7 @@ void DecideContestPhase(RunState& state) {
   if (yesterday == close) {
     console.PrintText("Last Day of Contest - Generating Final Standings Bulletin");
     console.EndLine();
-    state.finalStandings = -1;
+    state.day.finalStandings = -1;
     WriteLog(state, "Final Day of Contest - Generating Final Standings Bulletin");
     return;
   }
@@ -71,7 +71,7 @@ void DecideContestPhase(RunState& state) {
     // The old totals are dropped by starting from none: the new KUDO.DAT
     // replaces the old one with the day's other outputs, so a run that
     // fails keeps it, and a KUDO.DAT that is a link stays one.
-    state.startFromZero = true;
+    state.day.totalsFrom = TotalsFrom::kZero;
   }
 }
 

@@ -42,13 +42,11 @@ std::string Text(const Day& d) {
 
 }  // namespace
 
-std::vector<std::string> DaysAfter(std::string_view after, std::string_view through, std::size_t limit,
-                                   bool* cut) {
-  *cut = false;
-  std::vector<std::string> days;
+void ForEachDayAfter(std::string_view after, std::string_view through,
+                     const std::function<bool(const std::string&)>& visit) {
   Day d;
   Day last;
-  if (!Parse(after, &d) || !Parse(through, &last) || d.year > 9999) return days;
+  if (!Parse(after, &d) || !Parse(through, &last) || d.year > 9999) return;
   while (Key(d) < Key(last)) {
     if (++d.day > DaysIn(d.year, d.month)) {
       d.day = 1;
@@ -57,13 +55,8 @@ std::vector<std::string> DaysAfter(std::string_view after, std::string_view thro
         ++d.year;
       }
     }
-    if (days.size() == limit) {
-      *cut = true;
-      break;
-    }
-    days.push_back(Text(d));
+    if (!visit(Text(d))) return;
   }
-  return days;
 }
 
 }  // namespace kudo

@@ -17,10 +17,9 @@
 #include "kernel/run_state.h"
 #include "kernel/trailing_blanks.h"
 #include "platform/files/text_reader.h"
+#include "day/day_outputs.h"
+#include "day/day_record.h"
 #include "platform/screen/control_bytes.h"
-#include "standings/day_outputs.h"
-#include "standings/day_record.h"
-#include "standings/failed_ratio_info.h"
 
 namespace kudo {
 

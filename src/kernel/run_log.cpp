@@ -114,9 +114,13 @@ void LockBoard(RunState& state) {
     // A data folder that takes no new file (its files written in place):
     // the lock file stands in the home directory instead.
     std::unique_ptr<File> existing;
-    if (state.env.files.Open(name, OpenMode::kTextRead, &existing) == kFileNotFound) {
+    const FileStatus found = state.env.files.Open(name, OpenMode::kTextRead, &existing);
+    if (found == kFileNotFound) {
       name = "KUDO.LCK";
       opened = state.env.files.Open(name, OpenMode::kLockedOutput, &state.channels.lock);
+    } else if (found != kNoError) {
+      // A look that fails otherwise (a failing disk) is the cause to report.
+      opened = found;
     }
   }
   state.lockName = name;

@@ -46,8 +46,9 @@ int CloseAllChannels(RunState& state, FileFailure* firstFailure, bool keepLog) {
   CloseChannel(state, channels.dayRecord, data + "KUDO.DAY", &firstError, firstFailure);
   CloseChannel(state, channels.previousScores, data + "KUDO.PRV", &firstError, firstFailure);
   CloseChannel(state, channels.userFile, data + "USERFILE.DAT", &firstError, firstFailure);
+  CloseChannel(state, channels.lock, state.lockName.empty() ? data + "KUDO.LCK" : state.lockName, &firstError,
+               firstFailure);
   if (!keepLog) CloseChannel(state, channels.log, "KUDO.LOG", &firstError, firstFailure);
-  if (!keepLog) CloseChannel(state, channels.lock, data + "KUDO.LCK", &firstError, firstFailure);
   return firstError;
 }
 

@@ -41,7 +41,7 @@ struct Channels {
   std::unique_ptr<TextWriter> bulletinWriter;
 
   // The day's outputs, each written whole in memory (or in its scratch
-  // file) before any of them is put in place (standings/day_outputs.h).
+  // file) before any of them is put in place (day/day_outputs.h).
   MemoryFile bulletinText;
   MemoryFile failedRatioText;
   std::unique_ptr<Replacement> scores;  // KUDO.DAT
@@ -49,8 +49,41 @@ struct Channels {
   std::vector<TotalsChange> scoreChanges;  // what scoreBytes change (RunState::recordChanges)
   std::unique_ptr<Replacement> dayRecord;  // KUDO.DAY
   std::string dayRecordBytes;
+  std::string dayRecordBefore;  // the record KUDO.DAY held, as a record's text; empty for none
   std::unique_ptr<Replacement> previousScores;  // KUDO.PRV; none where it cannot be made
   std::string previousScoresBytes;
+};
+
+// Where a day's totals start from (day/kept_totals.h reads them).
+enum class TotalsFrom {
+  kScoreFile,   // KUDO.DAT as it stands
+  kKeptTotals,  // KUDO.PRV: the totals before the recorded day, scoring it again
+  kZero,        // no totals: the first contest day, or a KUDO.DAT removed by hand
+  kDayBefore,   // a day caught up: the totals the day before it left, in memory
+};
+
+// What a run knows of one day it scores. Each day caught up starts from a
+// fresh one, with only the totals it starts from carried over.
+struct DayState {
+  TotalsFrom totalsFrom = TotalsFrom::kScoreFile;
+  // The totals the day starts from, whole, once read (or carried over):
+  // the tail of the new KUDO.DAT past its records, and the body of KUDO.PRV.
+  std::string startingTotals;
+  std::int16_t finalStandings = 0;  // -1 on the contest's closing day
+  // Yesterday's posts the scan found: from this board's node number, and
+  // by the node number of every other origin.
+  std::int64_t postsOfYesterday = 0;
+  std::map<double, std::int64_t> postsOfOtherNodes;
+  std::string lastHeadingLetter;  // the group heading the selection showed last
+};
+
+// The days a run scores, oldest first, each as the run on the morning
+// after it would have; empty for a run of yesterday alone.
+struct DayPlan {
+  std::vector<std::string> days;
+  // The contest closed before yesterday and the plan reaches its closing
+  // day: the run ends as the runs after that day leave the board.
+  bool pastClose = false;
 };
 
 // Everything the stages share. One per run; stages are plain functions
@@ -67,17 +100,8 @@ struct RunState {
   std::vector<DatabaseEntry> databases;  // entries 0..databaseCount; 0 unused
   ContestSettings settings;
   bool outputNamesRead = false;  // the settings' bulletin and failed ratio info file are read
-  std::int16_t finalStandings = 0;
-
-  // Where the day's totals start from: KUDO.DAT, or, scoring a recorded
-  // day again, the totals kept in KUDO.PRV from this offset; none on the
-  // first contest day. The bytes the load read, the file's whole content
-  // past the offset, are kept for the new KUDO.DAT's tail and KUDO.PRV.
-  std::string scoreSource;  // empty: KUDO.DAT
-  bool scoreFromMemory = false;  // a day caught up: scoreBase, the day before's totals
-  std::int64_t scoreSourceOffset = 0;
-  bool startFromZero = false;
-  std::string scoreBase;
+  // The day being scored; a day caught up starts from a fresh one.
+  DayState day;
 
   std::vector<ScoreEntry> scoreTable;                    // 0..userCount
   std::vector<std::array<std::int16_t, 3>> penaltyFlags;  // [user][kind]
@@ -87,20 +111,13 @@ struct RunState {
   // against the KUDO.DAT on disk, once the new one is in place.
   bool recordChanges = false;
   std::vector<TotalsChange> totalsChanged;
+  // Every output of the day is in place: a failure from here on loses
+  // nothing, and its report says so.
+  bool outputsStored = false;
 
-  // The days a --catch-up run scores, oldest first, the last of them the
-  // one the run ends with; empty for a run of yesterday alone. With
-  // catchUpPastClose the contest closed before yesterday: the run ends as
-  // a run after the closing day would leave the board.
-  std::vector<std::string> catchUpDays;
-  bool catchUpPastClose = false;
+  // The days the run scores (day/day_plan.h): empty for yesterday alone.
+  DayPlan plan;
 
-  // Yesterday's posts the scan found: from this board's node number, and
-  // by the node number of every other origin.
-  std::int64_t postsOfYesterday = 0;
-  std::map<double, std::int64_t> postsOfOtherNodes;
-
-  std::string lastHeadingLetter;
   MessageHeader currentHeader;
   ScanBuffer scanBuffer;  // the scan's block of headers, reused for every database
   std::string scanText;   // the scan's log texts, built in place
@@ -118,7 +135,9 @@ struct RunState {
 // first failure's error number (0 when every channel closed), with that
 // failure in *firstFailure when one is given. A bulletin still being
 // written is discarded (closing an uncommitted replacement). With
-// `keepLog` the run log stays open, to take the cause of a failure.
+// `keepLog` the run log stays open, to take the cause of a failure; the
+// board's lock closes before the log either way, so that the log can take
+// the cause of its failure too.
 int CloseAllChannels(RunState& state, FileFailure* firstFailure = nullptr, bool keepLog = false);
 
 }  // namespace kudo

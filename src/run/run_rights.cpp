@@ -11,7 +11,7 @@
 #include "kernel/trailing_blanks.h"
 #include "platform/error_numbers.h"
 #include "platform/files/trusted_paths.h"
-#include "standings/day_record.h"
+#include "day/day_record.h"
 
 namespace kudo {
 

@@ -52,10 +52,10 @@ std::string NodeText(double node) {
 }
 
 void WarnIfNothingCounted(RunState& state) {
-  if (state.postsOfYesterday != 0 || state.postsOfOtherNodes.empty()) return;
+  if (state.day.postsOfYesterday != 0 || state.day.postsOfOtherNodes.empty()) return;
   std::int64_t others = 0;
   std::string nodes;
-  for (const auto& [node, count] : state.postsOfOtherNodes) {
+  for (const auto& [node, count] : state.day.postsOfOtherNodes) {
     others += count;
     if (!nodes.empty()) nodes += ", ";
     nodes += NodeText(node) + " (" + GroupedNumber(count) + ")";
@@ -103,12 +103,14 @@ void ScoreDay(RunState& state) {
   WarnIfNothingCounted(state);
 }
 
-// The days no run scored, oldest first, each as the run on the morning
-// after it would have, under a line naming it: each day starts from the
-// totals the day before left, in memory; only the last goes on to the
-// standings, so the day's outputs are put in place once, as one unit.
+// The days of the plan, oldest first, each as the run on the morning after
+// it would have, under a line naming it: each day starts from a fresh
+// day's state and the totals the day before left, in memory; only the
+// last goes on to the standings, so the day's outputs are put in place
+// once, as one unit.
 void CatchUp(RunState& state) {
-  const std::vector<std::string> days = state.catchUpDays;
+  const std::vector<std::string> days = state.plan.days;
+  std::string carried;
   for (std::size_t i = 0; i < days.size(); ++i) {
     Console& console = state.env.console;
     console.SetColour(14);
@@ -117,17 +119,14 @@ void CatchUp(RunState& state) {
     WriteLog(state, "2");
     WriteLog(state, "Scoring " + days[i]);
     state.settings.yesterdaysDate = days[i];
-    state.finalStandings = 0;
-    state.startFromZero = false;
-    state.postsOfYesterday = 0;
-    state.postsOfOtherNodes.clear();
-    state.lastHeadingLetter.clear();
+    // The first day starts as the day's record decided.
     if (i > 0) {
-      state.scoreSource.clear();
-      state.scoreFromMemory = true;
+      state.day = DayState{};
+      state.day.totalsFrom = TotalsFrom::kDayBefore;
+      state.day.startingTotals = std::move(carried);
     }
     ScoreDay(state);
-    if (i + 1 < days.size()) CarryScoresOver(state);
+    if (i + 1 < days.size()) carried = CarryScoresOver(state);
   }
 }
 
@@ -153,7 +152,7 @@ void RunStages(RunState& state) {
   LockBoard(state);
   LoadContestSettings(state);
 
-  if (state.catchUpDays.empty()) {
+  if (state.plan.days.empty()) {
     ScoreDay(state);
   } else {
     CatchUp(state);
@@ -164,6 +163,7 @@ void RunStages(RunState& state) {
   // count the day twice.
   FlushLog(state);
   RunStandingsStage(state);
+  state.outputsStored = true;
 
   ShowClosingLine(state.env.console);
   WriteLog(state, " - Files Closed.");
@@ -173,12 +173,38 @@ void RunStages(RunState& state) {
 
   // Closing the channels is the sequence's own step: a file that does not
   // close is reported like any other failure. The log closes last, so that
-  // it can still take the cause of another file's failure.
+  // it can still take the cause of another file's failure; a log that does
+  // not close takes its own in the log opened again (FlushLog), as a run
+  // that fails before it opens its log adds its lines.
   SiteScope closing(state, 0);
   FileFailure failure;
   int error = CloseAllChannels(state, &failure, /*keepLog=*/true);
-  if (error == kNoError) error = CloseAllChannels(state, &failure);
+  if (error == kNoError) {
+    error = CloseAllChannels(state, &failure);
+    if (error != kNoError) {
+      state.channels.logBuffer = MemoryFile{};
+      state.channels.logWriter = std::make_unique<TextWriter>(state.channels.logBuffer);
+    }
+  }
   if (error != kNoError) throw KudoError{error, state.site, {}, failure};
+}
+
+// A failure after every output of the day is in place (the log's last
+// lines, closing the files): the day is stored, and a sysop who reads only
+// "Error" would run the day again or mend what is not broken. Said on the
+// console above the report and in the cause, the log's last line and
+// standard error's. A dry run stores nothing.
+KudoError SayTheDayIsStored(RunState& state, KudoError error) {
+  if (!state.outputsStored || state.options.dryRun) return error;
+  const std::vector<std::string>& days = state.plan.days;
+  // Several days caught up are named by the last, within one console line.
+  const std::string what = days.size() > 1 ? "up to " + days.back() : "of " + state.settings.yesterdaysDate;
+  Console& console = state.env.console;
+  console.PrintText("The standings and totals " + what + " were stored; no rerun is needed.");
+  console.EndLine();
+  const std::string note = "the standings and totals " + what + " were stored before it; no rerun is needed";
+  error.detail = error.detail.empty() ? note : error.detail + "; " + note;
+  return error;
 }
 
 // The output file names for the caller: as the run read them, or, where it
@@ -215,7 +241,7 @@ int Run(Env& env, const RunOptions& options, RunResult* result) {
   try {
     RunStages(state);
   } catch (const KudoError& error) {
-    Report(state, error);
+    Report(state, SayTheDayIsStored(state, error));
     // A run that fails before it knows whether it scores adds its lines
     // after the log it found.
     try {

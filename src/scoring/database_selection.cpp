@@ -33,13 +33,13 @@ void ShowGroupHeading(RunState& state, const GroupEntry& group) {
   console.PrintText(">");
   console.EndLine();
   console.SetColour(7);
-  state.lastHeadingLetter = std::string(1, group.letter);
+  state.day.lastHeadingLetter = std::string(1, group.letter);
 }
 
 // The status line fills the row to column 80 and leaves the cursor on it,
 // for the scan to complete at column 70.
 void Announce(RunState& state, const DatabaseEntry& database, const GroupEntry& group) {
-  if (state.lastHeadingLetter != std::string_view(&group.letter, 1)) ShowGroupHeading(state, group);
+  if (state.day.lastHeadingLetter != std::string_view(&group.letter, 1)) ShowGroupHeading(state, group);
 
   const std::string_view name = WithoutTrailingBlanks(database.Name());
   const std::string_view description = WithoutTrailingBlanks(database.Description());

@@ -268,11 +268,11 @@ void ScanDatabase(RunState& state, std::int32_t n) {
       if (header.PostStatus() != 1 && header.PostDate() == yesterday) {
         const double origin = LeadingNumber(header.OriginNode());
         if (origin == localNode) {
-          ++state.postsOfYesterday;
+          ++state.day.postsOfYesterday;
           DecodeMessageHeader(bytesOfHeader, &state.currentHeader);
           ScorePost(state, PostPlace{fileName, r});
         } else {
-          ++state.postsOfOtherNodes[origin];
+          ++state.day.postsOfOtherNodes[origin];
         }
       }
       // The same mark printed again would leave the screen as it is.

@@ -1,14 +1,8 @@
 #pragma once
 
-#include <string_view>
-
 namespace kudo {
 
 struct RunState;
-
-// The failed ratio info file is written under its name with this added,
-// and put in place with the day's other outputs.
-inline constexpr std::string_view kFailedRatioInfoSuffix = "$";
 
 // Writes "0" and the users docked in this run, with their reasons, into the
 // file's new content (put in place with the day's other outputs).

@@ -15,8 +15,9 @@
 #include "kernel/run_log.h"
 #include "kernel/run_state.h"
 #include "kernel/score_entry.h"
-#include "standings/crc32.h"
-#include "standings/day_record.h"
+#include "day/crc32.h"
+#include "day/day_record.h"
+#include "day/kept_totals.h"
 
 namespace kudo {
 
@@ -28,51 +29,12 @@ constexpr int kProgressColumn = 22;
 // The new score file is written under this name in the data folder and
 // renamed over KUDO.DAT once it is complete and on disk.
 constexpr std::string_view kTemporaryName = "KUDO.TMP";
-constexpr std::size_t kReadBlock = 64 * 1024;
 
 // The file of a channel that must be open; one that is not is raised as
 // the language's runtime reports it.
 File& RequireOpen(RunState& state, const std::unique_ptr<File>& channel, std::string_view name) {
   if (!channel) Raise(state, kBadFileNameOrNumber, std::string(name) + " is not open");
   return *channel;
-}
-
-// The file's bytes from `offset` up to its length (a file cut short
-// meanwhile ends where the reads do).
-std::string ReadFrom(RunState& state, File& file, const std::string& name, std::int64_t offset) {
-  std::int64_t length = 0;
-  CheckFile(state, file.Length(&length), name);
-  // Whatever its size or holes, no more is held than a board's totals take.
-  if (length - offset > kMaxScoreFileLength) {
-    Raise(state, kBadRecordNumber,
-          name + " is " + GroupedNumber(length) + " bytes long; a score file holds at most " +
-              GroupedNumber(kMaxScoreFileLength) + " (" + GroupedNumber(kMaxUserCount) + " users)");
-  }
-  std::string bytes;
-  while (offset < length) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, kReadBlock));
-    const std::size_t at = bytes.size();
-    bytes.resize(at + n);
-    std::size_t got = 0;
-    CheckFile(state, file.ReadAt(offset, bytes.data() + at, n, &got), name);
-    bytes.resize(at + got);
-    if (got == 0) break;
-    offset += static_cast<std::int64_t>(got);
-  }
-  return bytes;
-}
-
-// The ALP as it follows from the stored totals, in the display unit.
-int RecomputedAlp(const ScoreEntry& entry, bool inLines, float* alp) {
-  if (entry.posts == 0) {
-    *alp = 0;
-    return kNoError;
-  }
-  if (int error = RoundToSingle(static_cast<double>(entry.totalBytes) / entry.posts, alp)) {
-    return error;
-  }
-  *alp = inLines ? *alp / 80.0f : std::floor(*alp);
-  return kNoError;
 }
 
 // The first `records` entries of the score file as it stands on disk, or
@@ -129,6 +91,15 @@ std::vector<TotalsChange> TotalsChanged(File& userFile, std::int64_t users, std:
   return changes;
 }
 
+// The users whose entries the new KUDO.DAT holds: those of the user file
+// as long as it is now that also have an entry (users who registered
+// during the run have none, and no totals yet).
+std::int32_t UsersToStore(const RunState& state, std::int64_t userFileLength) {
+  const std::int64_t lastEntry = std::max<std::int64_t>(static_cast<std::int64_t>(state.scoreTable.size()) - 1, 0);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      std::min<std::int64_t>(userFileLength / kUserRecordSize, state.host.userCount), 0, lastEntry));
+}
+
 }  // namespace
 
 void LoadScoreTable(RunState& state) {
@@ -149,21 +120,11 @@ void LoadScoreTable(RunState& state) {
   state.channels.oneName = name;
   for (std::int32_t k = 1; k <= userCount; ++k) table[static_cast<std::size_t>(k)].userNumber = k;
 
-  std::string& base = state.scoreBase;
-  const std::string& source = state.scoreSource.empty() ? name : state.scoreSource;
-  if (state.startFromZero) {
-    // The first contest day starts from no totals at all.
-    base.clear();
-  } else if (state.scoreFromMemory) {
-    // A day caught up: the totals the day before left.
-  } else if (state.scoreSource.empty()) {
-    base = ReadFrom(state, *file, name, 0);
-  } else {
-    std::unique_ptr<File> kept;
-    CheckFile(state, state.env.files.Open(source, OpenMode::kTextRead, &kept), source);
-    base = ReadFrom(state, *kept, source, state.scoreSourceOffset);
-    CheckFile(state, kept->Close(), source);
-  }
+  ReadStartingTotals(state, *file);
+  const std::string& base = state.day.startingTotals;
+  const std::string source = state.day.totalsFrom == TotalsFrom::kKeptTotals
+                                 ? state.host.dataPath + std::string(kPreviousScoresName)
+                                 : name;
   if (!base.empty()) {
     // Records wholly or partly past the end read as zeros.
     std::vector<unsigned char> records(static_cast<std::size_t>(userCount) * kScoreEntrySize, 0);
@@ -189,7 +150,7 @@ void LoadScoreTable(RunState& state) {
   file.reset();
 }
 
-void CarryScoresOver(RunState& state) {
+std::string CarryScoresOver(RunState& state) {
   SiteScope scope(state, kUpdateSite);
   const std::string userFileName = state.host.dataPath + "USERFILE.DAT";
   std::unique_ptr<File> users;
@@ -197,21 +158,7 @@ void CarryScoresOver(RunState& state) {
   std::int64_t userFileLength = 0;
   CheckFile(state, users->Length(&userFileLength), userFileName);
   CheckFile(state, users->Close(), userFileName);
-  const std::int64_t lastEntry = std::max<std::int64_t>(static_cast<std::int64_t>(state.scoreTable.size()) - 1, 0);
-  const std::int32_t n = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      std::min<std::int64_t>(userFileLength / kUserRecordSize, state.host.userCount), 0, lastEntry));
-  const bool inLines = state.settings.alpInLines != 0;
-  std::string bytes(static_cast<std::size_t>(n) * kScoreEntrySize, '\0');
-  for (std::int32_t i = 1; i <= n; ++i) {
-    ScoreEntry& entry = state.scoreTable[static_cast<std::size_t>(i)];
-    if (const int error = RecomputedAlp(entry, inLines, &entry.alp); error != kNoError) {
-      Raise(state, error, "the ALP of user " + GroupedNumber(i) + " is beyond the range of a single-precision number");
-    }
-    auto* record = reinterpret_cast<unsigned char*>(bytes.data()) + static_cast<std::size_t>(i - 1) * kScoreEntrySize;
-    EncodeScoreEntry(entry, record);
-  }
-  if (state.scoreBase.size() > bytes.size()) bytes.append(state.scoreBase, bytes.size());
-  state.scoreBase = std::move(bytes);
+  return BuildScoreFile(state, UsersToStore(state, userFileLength));
 }
 
 void UpdateScoreFile(RunState& state) {
@@ -226,52 +173,36 @@ void UpdateScoreFile(RunState& state) {
   CheckFile(state, RequireOpen(state, state.channels.one, userFileName).Length(&userFileLength),
             userFileName);
   const std::int64_t usersNow = userFileLength / kUserRecordSize;
-  const std::int64_t lastEntry = std::max<std::int64_t>(static_cast<std::int64_t>(state.scoreTable.size()) - 1, 0);
-  const std::int32_t n = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(std::min<std::int64_t>(usersNow, state.host.userCount), 0, lastEntry));
+  const std::int32_t n = UsersToStore(state, userFileLength);
   state.standingsUserCount = n;
   const std::string finalName = dataPath + "KUDO.DAT";
   File& oldFile = RequireOpen(state, state.channels.scoreFile, finalName);
   // The totals the day started from, whole: the old file as it stands now,
   // or those the load took from elsewhere.
-  bool baseOnDisk = false;
-  if (state.startFromZero) {
-    state.scoreBase.clear();
-  } else if (state.scoreSource.empty() && !state.scoreFromMemory) {
-    state.scoreBase = ReadFrom(state, oldFile, finalName, 0);
-    baseOnDisk = true;
-  }
+  const bool baseOnDisk = state.day.totalsFrom == TotalsFrom::kScoreFile;
+  if (baseOnDisk) state.day.startingTotals = ReadTotals(state, oldFile, finalName, 0);
 
-  const bool inLines = state.settings.alpInLines != 0;
-  std::vector<unsigned char> records(static_cast<std::size_t>(n) * kScoreEntrySize);
   std::int32_t shownPercentage = -1;
-  for (std::int32_t i = 1; i <= n; ++i) {
+  const auto progress = [&](std::int32_t i, std::int32_t count) {
     const std::int32_t percentage = static_cast<std::int32_t>(
-        std::floor(static_cast<float>(i) / static_cast<float>(n) * 100.0f));
-    if (percentage != shownPercentage) {
-      console.MoveToColumn(kProgressColumn);
-      std::string mark = "%";
-      mark += std::to_string(percentage);
-      console.PrintText(mark);
-      shownPercentage = percentage;
-    }
-    ScoreEntry& entry = state.scoreTable[static_cast<std::size_t>(i)];
-    if (const int error = RecomputedAlp(entry, inLines, &entry.alp); error != kNoError) {
-      Raise(state, error, "the ALP of user " + GroupedNumber(i) + " is beyond the range of a single-precision number");
-    }
-    EncodeScoreEntry(entry, records.data() + static_cast<std::size_t>(i - 1) * kScoreEntrySize);
-  }
+        std::floor(static_cast<float>(i) / static_cast<float>(count) * 100.0f));
+    if (percentage == shownPercentage) return;
+    console.MoveToColumn(kProgressColumn);
+    std::string mark = "%";
+    mark += std::to_string(percentage);
+    console.PrintText(mark);
+    shownPercentage = percentage;
+  };
 
   // The new file is the records, then the old file's bytes past them,
   // unchanged. It is put in place with the day's other outputs, after all
-  // of them are ready (standings/day_outputs.h).
+  // of them are ready (day/day_outputs.h).
   std::string& bytes = state.channels.scoreBytes;
-  bytes.assign(records.begin(), records.end());
-  if (state.scoreBase.size() > bytes.size()) bytes.append(state.scoreBase, bytes.size());
+  bytes = BuildScoreFile(state, n, progress);
   if (state.recordChanges) {
     // Against the KUDO.DAT on disk, whatever the day's totals started from.
     state.channels.scoreChanges = TotalsChanged(*state.channels.one, usersNow,
-                                                baseOnDisk ? state.scoreBase : ScoresOnDisk(oldFile, usersNow), bytes);
+                                                baseOnDisk ? state.day.startingTotals : ScoresOnDisk(oldFile, usersNow), bytes);
   }
   const std::string temporaryName = dataPath + std::string(kTemporaryName);
   CheckFile(state, state.env.files.Replace(finalName, temporaryName, &state.channels.scores), temporaryName);

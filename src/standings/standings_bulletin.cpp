@@ -15,7 +15,7 @@
 #include "platform/screen/control_bytes.h"
 #include "standings/colour_code.h"
 #include "standings/column_picture.h"
-#include "standings/day_outputs.h"
+#include "day/day_outputs.h"
 
 namespace kudo {
 
@@ -89,7 +89,7 @@ std::string HeaderLine(const ContestSettings& settings) {
 // codes and line ends reach a caller's terminal.
 std::string TitleLine(RunState& state) {
   std::string title = Printable(WithoutTrailingBlanks(state.host.systemName));
-  if (state.finalStandings == 0) {
+  if (state.day.finalStandings == 0) {
     title += Codes(" ^C9- Posting Contest Scores as of ^C1") + state.env.clock.Today();
   } else {
     title += Codes(" ^C9- Posting Contest - ^CUFinal Standings");
@@ -140,7 +140,7 @@ void WriteRows(RunState& state) {
               " entries for " + GroupedNumber(n) + " users");
   }
   // Final standings list every qualifying user.
-  const bool limited = state.finalStandings != -1;
+  const bool limited = state.day.finalStandings != -1;
   std::int32_t rank = 1;
   for (std::int32_t i = n; i >= 1; --i) {
     const ScoreEntry entry = state.scoreTable[i];

@@ -6,7 +6,7 @@
 #include "kernel/errors.h"
 #include "kernel/run_log.h"
 #include "kernel/run_state.h"
-#include "standings/day_outputs.h"
+#include "day/day_outputs.h"
 #include "standings/failed_ratio_info.h"
 #include "standings/ranking.h"
 #include "standings/score_file.h"
@@ -64,7 +64,7 @@ void RunStandingsStage(RunState& state) {
   // A catch-up that ran past the closing day ends as the runs after that
   // day leave the board: the contest dates stop them with the failed
   // ratio info file empty.
-  if (state.catchUpPastClose) state.channels.failedRatioText = MemoryFile{};
+  if (state.plan.pastClose) state.channels.failedRatioText = MemoryFile{};
   PutDayOutputsInPlace(state);
   state.totalsChanged = std::move(channels.scoreChanges);
 }

@@ -49,7 +49,7 @@ Decided Decide(test::TestEnv& t, const std::string& start, const std::string& cl
   d.log = test::LogTexts(t);
   // The old totals are dropped by starting from none; the file itself is
   // replaced only with the day's other outputs.
-  d.scoreFileKept = !t.state.startFromZero;
+  d.scoreFileKept = t.state.day.totalsFrom != TotalsFrom::kZero;
   EXPECT_TRUE(test::HostFileExists(t.dir.File("DATA/KUDO.DAT")));
   return d;
 }
@@ -107,7 +107,7 @@ TEST(ContestPhase, EveryPhase) {
     for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(d.screen, rows) << c.what;
     EXPECT_EQ(d.log, c.finalStandings ? kFinalDayLog : c.lines) << c.what;
-    EXPECT_EQ(t.state.finalStandings, c.finalStandings ? -1 : 0) << c.what;
+    EXPECT_EQ(t.state.day.finalStandings, c.finalStandings ? -1 : 0) << c.what;
     EXPECT_EQ(d.scoreFileKept, c.scoreFileKept) << c.what;
     if (c.outcome == Outcome::kContinues) {
       EXPECT_EQ(t.screen.Colour(), 11) << c.what;

@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "standings/crc32.h"
-#include "standings/day_record.h"
+#include "day/crc32.h"
+#include "day/day_record.h"
 #include "e2e/contest_board.h"
 #include "e2e/text_difference.h"
 #include "support/board_fixture.h"

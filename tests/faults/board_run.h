@@ -13,6 +13,7 @@
 #include "platform/screen/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
+#include "support/memory_file_system.h"
 #include "support/test_env.h"
 #include "support/tree_snapshot.h"
 
@@ -20,12 +21,28 @@ namespace kudo::test {
 
 // A board written into a fresh folder and run whole, as a scheduler runs
 // it there: the fixed clock, the in-memory screen, the real file system or
-// a wrapper around it.
+// a wrapper around it. Given host rights, the board is run in memory
+// instead (support/memory_file_system.h, its folder "/board"), where the
+// host refuses and writes in place what the rights say, whoever runs it.
 struct BoardRun {
-  explicit BoardRun(const Board& board, std::string today = "06-15-1996")
-      : files(MakeHostFileSystem(dir.path(), DriveMap{})) {
+  explicit BoardRun(const Board& board, std::string today = "06-15-1996", const HostRights* inMemory = nullptr) {
     WriteBoard(board, dir.path());
     clock.today = std::move(today);
+    if (inMemory == nullptr) {
+      files = MakeHostFileSystem(dir.path(), DriveMap{});
+      return;
+    }
+    auto laid = std::make_unique<MemoryFileSystem>(kMemoryBoard, *inMemory);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      const std::string path = kMemoryBoard + ("/" + std::filesystem::relative(entry.path(), dir.path()).string());
+      if (entry.is_directory()) {
+        laid->MakeFolder(path);
+      } else {
+        laid->WriteFile(path, ReadHostFile(entry.path().string()));
+      }
+    }
+    memory = laid.get();
+    files = std::move(laid);
   }
 
   int Run() { return Run(*files); }
@@ -37,11 +54,25 @@ struct BoardRun {
 
   // The bytes of a file below the board folder ("DATA/KUDO.DAT"); empty
   // when it is missing.
-  std::string File(const std::string& relative) const { return ReadHostFile(dir.File(relative)); }
-  bool Exists(const std::string& relative) const { return HostFileExists(dir.File(relative)); }
+  std::string File(const std::string& relative) const {
+    if (memory != nullptr) return memory->ReadFile(kMemoryBoard + ("/" + relative)).value_or("");
+    return ReadHostFile(dir.File(relative));
+  }
+  bool Exists(const std::string& relative) const {
+    if (memory != nullptr) return memory->ReadFile(kMemoryBoard + ("/" + relative)).has_value();
+    return HostFileExists(dir.File(relative));
+  }
 
   // Every file below the board folder, by relative path, with its bytes.
-  std::map<std::string, std::string> Files() const { return FilesBelow(dir.path()); }
+  std::map<std::string, std::string> Files() const {
+    if (memory == nullptr) return FilesBelow(dir.path());
+    std::map<std::string, std::string> below;
+    const std::string prefix = std::string(kMemoryBoard) + "/";
+    for (const std::string& path : memory->AllFiles()) {
+      if (path.compare(0, prefix.size(), prefix) == 0) below[path.substr(prefix.size())] = *memory->ReadFile(path);
+    }
+    return below;
+  }
 
   // The `n` rows printed last: the rows above the cursor, which stands at
   // the start of the row after a report's last line.
@@ -58,10 +89,13 @@ struct BoardRun {
     return text;
   }
 
+  static constexpr const char* kMemoryBoard = "/board";
+
   TempDir dir;
   ScreenModel screen;
   FakeClock clock;
   std::unique_ptr<FileSystem> files;
+  MemoryFileSystem* memory = nullptr;  // `files`, where the board runs in memory
   int status = -1;
 };
 

@@ -65,6 +65,8 @@ class RecordingFileSystem : public FileSystem {
     ops.push_back({FileOp::kRename, std::string(from), OpenMode::kOutput, 0});
     return base_.Rename(from, to);
   }
+  // What the base foretells, so that the run takes the same way as on it.
+  WriteAnswer MayWrite(std::string_view name) override { return base_.MayWrite(name); }
   // The base's replacement, its steps recorded as the fault injector counts
   // them (support/faulty_file_system.h).
   FileStatus Replace(std::string_view name, std::string_view temporaryName,
@@ -120,7 +122,7 @@ class RecordingOf : public Base {
 using RecordingFile = RecordingOf<File>;
 
 // A replacement's commit is a sync, a close and, for a scratch file, its
-// rename.
+// rename and the sync of its folder.
 class RecordingReplacement : public RecordingOf<Replacement> {
  public:
   RecordingReplacement(std::vector<Op>& ops, Op opened, bool inPlace, std::unique_ptr<Replacement> base)
@@ -130,7 +132,9 @@ class RecordingReplacement : public RecordingOf<Replacement> {
     Record(FileOp::kSync);
     Record(FileOp::kClose);
     if (!inPlace_) Record(FileOp::kRename);
-    return base_->Commit();
+    const FileStatus committed = base_->Commit();
+    if (!inPlace_) Record(FileOp::kSync);
+    return committed;
   }
   bool WritesInPlace() const override { return inPlace_; }
 
@@ -206,8 +210,9 @@ std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, 
     return op.openOrdinal == 1 ? Expected{n} : test::kLogSite;
   }
   if (n == "DATA\\NET.1") return Expected{n};
-  // The board's lock, taken right after the host files are read.
-  if (n == "DATA\\KUDO.LCK") return test::kLogSite;
+  // The board's lock, taken right after the host files are read (in the
+  // home directory where the data folder takes no new file).
+  if (n == "DATA\\KUDO.LCK" || n == "KUDO.LCK") return test::kLogSite;
   // The failed ratio info file is checked, and its scratch file created,
   // by the settings stage (90); the scratch file is written and put in
   // place by the standings (100).
@@ -217,19 +222,25 @@ std::optional<Expected> ExpectedFor(const std::vector<Op>& ops, std::size_t at, 
     return op.mode == OpenMode::kOutput && op.kind != FileOp::kOpen ? test::kLogSite : test::kSettingsSite;
   }
   if (n == "FAILED.TXT$") return op.kind == FileOp::kOpen ? test::kSettingsSite : test::kLogSite;
-  if (n == "DATA\\KUDO.DAT") {
-    // Loaded (90), then opened again and copied by the update (100).
-    return op.openOrdinal == 1 ? test::kSettingsSite : test::kLogSite;
+  // KUDO.DAT, the record of the day scored and the totals before it:
+  // looked for, checked and loaded by the settings stage (90), then
+  // opened again, copied and (in place, where no scratch file may be
+  // made) written by the update (100). The standings stage begins where
+  // the user file is opened again.
+  if (n == "DATA\\KUDO.DAT" || n == "DATA\\KUDO.DAY" || n == "DATA\\KUDO.PRV") {
+    for (std::size_t i = 0; i < at; ++i) {
+      if (ops[i].kind == FileOp::kOpen && ops[i].name == "DATA\\USERFILE.DAT" && ops[i].openOrdinal == 2) {
+        return test::kLogSite;
+      }
+    }
+    return test::kSettingsSite;
   }
   // The score file's replacement, and the bulletin: tested for being
   // replaceable, written under a temporary name, renamed into place.
   if (n == "DATA\\KUDO.TMP" || n == "BULLETIN.TXT" || n == "BULLETIN.TXT$") return test::kLogSite;
-  // The record of the day scored: looked for by the settings stage (90),
-  // written anew by the update (100) just before KUDO.DAT is renamed.
-  if (n == "DATA\\KUDO.DAY") return test::kSettingsSite;
+  // The scratch files of the record of the day and the totals before it,
+  // written by the update (100) just before KUDO.DAT is renamed.
   if (n == "DATA\\KUDO.DA$" || n == "DATA\\KUDO.PR$") return test::kLogSite;
-  // The totals before the recorded day, read by the settings stage (90).
-  if (n == "DATA\\KUDO.PRV") return test::kSettingsSite;
   if (IsMessageFile(n)) return test::kScanSite;
   return std::nullopt;
 }
@@ -238,12 +249,15 @@ std::string ErrorText(int error) { return error == kDiskFull ? "Disk full" : "De
 
 // The ways the sweep board is run: the contest phase of its day, and how
 // its existing outputs are put in place (renamed from a scratch file, or,
-// each having a second name, written in place).
+// each having a second name, written in place; or, in memory, with
+// KUDO.DAT and KUDO.DAY written in place in a data folder that takes no
+// new file, whoever runs the test).
 struct Variant {
   const char* what;
   const char* start;  // KUDO.CFG line 6
   const char* close;  // line 7
   bool hardLinked;
+  bool closedDataFolder = false;
 };
 
 const Variant kVariants[] = {
@@ -252,21 +266,37 @@ const Variant kVariants[] = {
     {"first day, in place", "06-14-1996", "12-31-1996", true}, {"final day, in place", "01-01-1996", "06-14-1996", true},
 };
 
+const Variant kClosedDataFolder[] = {
+    {"running day, data folder closed", "01-01-1996", "12-31-1996", false, true},
+    {"first day, data folder closed", "06-14-1996", "12-31-1996", false, true},
+    {"final day, data folder closed", "01-01-1996", "06-14-1996", false, true},
+};
+
 test::Board BoardOf(const Variant& v) {
   test::Board board = test::SweepBoard();
   (*board.kudoCfg)[5] = v.start;
   (*board.kudoCfg)[6] = v.close;
+  // A folder that takes no new file holds the record of the day before
+  // and the totals before it.
+  if (v.closedDataFolder) {
+    for (const auto& [name, bytes] : test::RecordOfTheDayBefore()) board.rawFiles.push_back({name, bytes});
+  }
   return board;
 }
 
-// Gives the outputs that exist a second name, so that they are written in
-// place.
-void Prepare(const Variant& v, test::BoardRun& run) {
-  if (!v.hardLinked) return;
-  std::filesystem::create_directory(run.dir.File("LINKS"));
-  for (const char* name : {"DATA/KUDO.DAT", "BULLETIN.TXT", "FAILED.TXT"}) {
-    std::filesystem::create_hard_link(run.dir.File(name), run.dir.File("LINKS/" + std::filesystem::path(name).filename().string()));
+// A fresh copy of the variant's board.
+std::unique_ptr<test::BoardRun> CopyOf(const Variant& v, const test::Board& board) {
+  test::HostRights closed;
+  closed.closedFolders = {"/board/DATA"};
+  auto run = std::make_unique<test::BoardRun>(board, "06-15-1996", v.closedDataFolder ? &closed : nullptr);
+  if (v.hardLinked) {
+    std::filesystem::create_directory(run->dir.File("LINKS"));
+    for (const char* name : {"DATA/KUDO.DAT", "BULLETIN.TXT", "FAILED.TXT"}) {
+      std::filesystem::create_hard_link(run->dir.File(name),
+                                        run->dir.File("LINKS/" + std::filesystem::path(name).filename().string()));
+    }
   }
+  return run;
 }
 
 // One output of the day: where the run puts it in place among its
@@ -295,9 +325,11 @@ Placed PlacementOf(const std::vector<Op>& ops, const std::string& name, const st
 // files it leaves.
 struct Reference {
   explicit Reference(const Variant& v) : variant(v), board(BoardOf(v)) {
-    test::BoardRun run(board);
-    Prepare(variant, run);
+    const auto copy = CopyOf(variant, board);
+    test::BoardRun& run = *copy;
     oldScores = run.File("DATA/KUDO.DAT");
+    oldDay = run.File("DATA/KUDO.DAY");
+    hadDay = run.Exists("DATA/KUDO.DAY");
     oldBulletin = run.File("BULLETIN.TXT");
     oldFailed = run.File("FAILED.TXT");
     RecordingFileSystem recorder(*run.files);
@@ -324,7 +356,8 @@ struct Reference {
   const test::Board board;
   int status = -1;
   std::string screen;
-  std::string oldScores, oldBulletin, oldFailed, newScores, newBulletin, newDay, newFailed;
+  std::string oldScores, oldBulletin, oldFailed, oldDay, newScores, newBulletin, newDay, newFailed;
+  bool hadDay = false;
   std::set<std::string> leftBehind;
   std::vector<Op> ops;
   long counted = 0;
@@ -360,7 +393,11 @@ long Sweep(const Reference& ref, const Choose& chosen, std::string* perKind) {
   EXPECT_LT(ref.day.placed, ref.scores.placed);
   EXPECT_NE(ref.bulletin.placed, 0u);
   EXPECT_NE(ref.newDay, "");
-  EXPECT_EQ(ref.scores.inPlace, ref.variant.hardLinked);
+  if (ref.variant.closedDataFolder) {
+    EXPECT_NE(ref.oldDay, "");
+  }
+  EXPECT_EQ(ref.scores.inPlace, ref.variant.hardLinked || ref.variant.closedDataFolder);
+  EXPECT_EQ(ref.day.inPlace, ref.variant.closedDataFolder);
   EXPECT_EQ(ref.bulletin.inPlace, ref.variant.hardLinked);
   // The record beyond the users is kept, but on the first day.
   if (std::string(ref.variant.what).find("first") == std::string::npos) {
@@ -385,9 +422,10 @@ long Sweep(const Reference& ref, const Choose& chosen, std::string* perKind) {
         continue;
       }
 
-      test::BoardRun run(ref.board);
-      Prepare(ref.variant, run);
+      const auto copy = CopyOf(ref.variant, ref.board);
+      test::BoardRun& run = *copy;
       test::FaultyFileSystem faulty(*run.files);
+      faulty.WritePartly(true);
       faulty.FailAt(kind, k, error);
       const int status = run.Run(faulty);
       ++swept;
@@ -400,10 +438,11 @@ long Sweep(const Reference& ref, const Choose& chosen, std::string* perKind) {
       ExpectOldOrNew(scores, ref.scores, at, ref.oldScores, ref.newScores, "KUDO.DAT");
       ExpectOldOrNew(run.File("BULLETIN.TXT"), ref.bulletin, at, ref.oldBulletin, ref.newBulletin, "bulletin");
       ExpectOldOrNew(run.File("FAILED.TXT"), ref.failed, at, ref.oldFailed, ref.newFailed, "failed ratio file");
-      // The board keeps no record of a scored day before the run.
-      if (at > ref.day.placed) {
-        EXPECT_EQ(run.File("DATA/KUDO.DAY"), ref.newDay);
-      } else {
+      // The record of the day: the one before the run (in a folder that
+      // takes new files, the board keeps none before it) until the new one
+      // is put in place.
+      ExpectOldOrNew(run.File("DATA/KUDO.DAY"), ref.day, at, ref.oldDay, ref.newDay, "KUDO.DAY");
+      if (at <= ref.day.placed && !ref.hadDay) {
         EXPECT_FALSE(run.Exists("DATA/KUDO.DAY"));
       }
       // The day's totals never stand without the record of their day.
@@ -425,11 +464,11 @@ long Sweep(const Reference& ref, const Choose& chosen, std::string* perKind) {
   return swept;
 }
 
-template <typename Choose>
-long SweepAll(const Choose& chosen) {
+template <typename Choose, std::size_t N = std::size(kVariants)>
+long SweepAll(const Choose& chosen, const Variant (&variants)[N] = kVariants) {
   long swept = 0;
   std::string perVariant;
-  for (const Variant& v : kVariants) {
+  for (const Variant& v : variants) {
     std::string perKind;
     const long n = Sweep(Reference(v), chosen, &perKind);
     swept += n;
@@ -443,6 +482,13 @@ TEST(FaultSweep, EveryFailingStepIsReportedAtItsSiteAndLosesNothing) {
   const long swept = SweepAll([](const Op& op, bool afterLastLogLine) {
     return !(op.kind == FileOp::kClose && afterLastLogLine);
   });
+  RecordProperty("fault_points_swept", static_cast<int>(swept));
+}
+
+// KUDO.DAT and KUDO.DAY written in place in a data folder that takes no
+// new file, where the totals before the day cannot be kept.
+TEST(FaultSweep, EveryFailingStepInAClosedDataFolderIsReportedAndLosesNothing) {
+  const long swept = SweepAll([](const Op&, bool) { return true; }, kClosedDataFolder);
   RecordProperty("fault_points_swept", static_cast<int>(swept));
 }
 

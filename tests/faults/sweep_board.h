@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "board_run.h"
 #include "support/board_fixture.h"
 
 namespace kudo::test {
@@ -29,6 +31,17 @@ inline Board SweepBoard() {
       {1, 30, 2, 400, 800}, {2, 10, 1, 900, 900}, {3, 0, 0, 0, 0}, {4, 7, 7, 7, 7}};
   board.rawFiles = {{"BULLETIN.TXT", "Yesterday's bulletin\r\n"}, {"FAILED.TXT", "0\r\n3\r\nLOWALP\r\n"}};
   return board;
+}
+
+// KUDO.DAY and KUDO.PRV as the run of the morning before leaves them
+// beside the sweep board's KUDO.DAT (that day had no posts, so KUDO.DAT
+// stays as it was), for a board whose data folder takes no new file;
+// none where that run does otherwise.
+inline std::vector<std::pair<std::string, std::string>> RecordOfTheDayBefore() {
+  BoardRun before(SweepBoard(), "06-14-1996");
+  const std::string scores = before.File("DATA/KUDO.DAT");
+  if (before.Run() != 0 || before.File("DATA/KUDO.DAT") != scores) return {};
+  return {{"DATA/KUDO.DAY", before.File("DATA/KUDO.DAY")}, {"DATA/KUDO.PRV", before.File("DATA/KUDO.PRV")}};
 }
 
 }  // namespace kudo::test

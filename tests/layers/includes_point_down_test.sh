@@ -1,11 +1,11 @@
 #!/bin/bash
 # Every include of the program's sources points down the layers that
 # doc/design.md draws: the platform's rooms use the platform's root (and the
-# file layer the process room), the kernel the platform, the stages the
-# kernel, the platform, each other and the part of the kernel still in
-# src/run/; only src/run/, main.cpp and the viewer in src/show/ use the top
-# of the program. A windows/ folder is its room's (the Windows side of the
-# room's seams), and the root's windows/ folder is part of the root.
+# file layer the process room), the kernel the platform, the calendar the
+# kernel, the day's room the calendar, the other stages the day's room and
+# each other; only src/run/, main.cpp and the viewer in src/show/ use the
+# top of the program. A windows/ folder is its room's (the Windows side of
+# the room's seams), and the root's windows/ folder is part of the root.
 # Usage: includes_point_down_test.sh SOURCE_DIR
 set -u
 src=$1/src
@@ -19,10 +19,12 @@ allowed() {  # folder of the including file, included path
     platform/screen) [[ $to =~ ^($platform_root|platform/screen/.*)$ ]] ;;
     platform/files) [[ $to =~ ^($platform_root|platform/(files|process)/.*)$ ]] ;;
     kernel) [[ $to =~ ^(kernel|platform)/ ]] ;;
-    config | calendar | scoring | standings)
-      [[ $to =~ ^(kernel|platform|config|calendar|scoring|standings)/ ]] ;;
-    run) [[ $to =~ ^(run|kernel|platform|config|calendar|scoring|standings)/ ]] ;;
-    show) [[ $to =~ ^(show|run|kernel|platform|config|calendar|scoring|standings)/ ]] ;;
+    calendar) [[ $to =~ ^(kernel|platform|calendar)/ ]] ;;
+    day) [[ $to =~ ^(kernel|platform|calendar|day)/ ]] ;;
+    config | scoring | standings)
+      [[ $to =~ ^(kernel|platform|calendar|day|config|scoring|standings)/ ]] ;;
+    run) [[ $to =~ ^(run|kernel|platform|calendar|day|config|scoring|standings)/ ]] ;;
+    show) [[ $to =~ ^(show|run|kernel|platform|calendar|day|config|scoring|standings)/ ]] ;;
     *) return 1 ;;
   esac
 }

@@ -3,6 +3,10 @@
 // second run that day finds nothing to add. Whole runs on real files.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -11,9 +15,11 @@
 
 #include "faults/board_run.h"
 #include "platform/error_numbers.h"
-#include "standings/crc32.h"
-#include "standings/day_record.h"
+#include "day/crc32.h"
+#include "day/day_record.h"
+#include "run/failure_recording_file_system.h"
 #include "support/faulty_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace kudo {
 namespace {
@@ -253,6 +259,186 @@ TEST(OnceADay, RunsThatScoreNothingLeaveTheRecordAlone) {
       EXPECT_FALSE(run.Exists("DATA/KUDO.DA$"));
     }
   }
+}
+
+// A --rescore that fails at any step, once the cause is gone, is mended
+// by the next --rescore: the day counts once, from what the bases hold.
+// (Here the first scoring counted nothing: NET.1 named another node.)
+TEST(OnceADay, ARescoreThatFailedAtAnyStepIsMendedByTheNextRescore) {
+  test::BoardRun reference(DayBoard());
+  ASSERT_EQ(reference.Run(), 0);
+  test::Board wrongNode = DayBoard();
+  wrongNode.net1FirstLine = "NODE     2";
+  const auto scoredWrongly = [&] {
+    auto run = std::make_unique<test::BoardRun>(wrongNode);
+    EXPECT_EQ(run->Run(), 0);
+    test::WriteHostFile(run->dir.File("DATA/NET.1"), "NODE     1\r\n");
+    return run;
+  };
+  RunOptions rescore;
+  rescore.rescore = true;
+  long operations = 0;
+  {
+    auto run = scoredWrongly();
+    test::FaultyFileSystem counter(*run->files);
+    Env env{run->screen, run->clock, counter};
+    ASSERT_EQ(kudo::Run(env, rescore), 0) << run->Screen();
+    operations = counter.Count(test::FileOp::kAny);
+    ASSERT_TRUE(Outputs(*run) == Outputs(reference));
+  }
+  for (long k = 1; k <= operations; ++k) {
+    auto run = scoredWrongly();
+    test::FaultyFileSystem faulty(*run->files);
+    faulty.FailAt(test::FileOp::kAny, k, kDeviceIoError);
+    Env env{run->screen, run->clock, faulty};
+    kudo::Run(env, rescore);
+    ASSERT_TRUE(faulty.Fired());
+    SCOPED_TRACE("operation " + std::to_string(k) + " on " + faulty.FailedName());
+    EXPECT_EQ(RunWith(*run, rescore), 0) << run->Screen();
+    EXPECT_TRUE(Outputs(*run) == Outputs(reference));
+    EXPECT_EQ(run->File("DATA/KUDO.PRV"), reference.File("DATA/KUDO.PRV"));
+  }
+}
+
+// "Delete KUDO.DAT to start the totals from zero": the same morning, as
+// the next, the run starts from no totals, never from those kept in
+// KUDO.PRV; it leaves what a board without KUDO.DAT leaves that morning.
+TEST(OnceADay, AScoreFileDeletedByHandStartsTheTotalsFromZero) {
+  struct Case {
+    const char* what;
+    const char* morning;
+    bool rescore;
+  };
+  for (const Case& c : {Case{"the same morning", "06-15-1996", false},
+                        Case{"the same morning, --rescore", "06-15-1996", true},
+                        Case{"the next morning", "06-16-1996", false}}) {
+    SCOPED_TRACE(c.what);
+    test::Board fresh = DayBoard();
+    fresh.kudoDat.reset();
+    test::BoardRun reference(fresh, c.morning);
+    ASSERT_EQ(reference.Run(), 0);
+
+    test::BoardRun run(DayBoard());
+    ASSERT_EQ(run.Run(), 0);
+    std::filesystem::remove(run.dir.File("DATA/KUDO.DAT"));
+    run.clock.today = c.morning;
+    RunOptions options;
+    options.rescore = c.rescore;
+    ASSERT_EQ(RunWith(run, options), 0) << run.Screen();
+    EXPECT_TRUE(Outputs(run) == Outputs(reference));
+    EXPECT_EQ(run.File("DATA/KUDO.PRV"), reference.File("DATA/KUDO.PRV"));
+  }
+}
+
+// A data folder that takes no new file: KUDO.DAT, KUDO.DAY and KUDO.PRV
+// are written in place there, and a KUDO.DAT torn while written is told
+// and mended only with the record and the kept totals already there. A
+// run that finds them missing says so before the scan and changes
+// nothing; once they are made, as it says, it leaves what a run in an
+// open folder leaves, and mends a torn KUDO.DAT from KUDO.PRV.
+TEST(OnceADay, ADataFolderThatTakesNoNewFileNeedsTheRecordAndTheKeptTotalsThere) {
+  test::BoardRun open(DayBoard());
+  ASSERT_EQ(open.Run(), 0);
+  const auto all = [](const test::MemoryFileSystem& files) {
+    std::map<std::string, std::optional<std::string>> outputs;
+    for (const char* name : {"/board/DATA/KUDO.DAT", "/board/DATA/KUDO.DAY", "/board/DATA/KUDO.PRV",
+                             "/board/BULLETIN.TXT", "/board/FAILED.TXT"}) {
+      outputs[name] = files.ReadFile(name);
+    }
+    return outputs;
+  };
+  const auto runOn = [](test::MemoryFileSystem& files, test::CapturedErrors* errors) {
+    ScreenModel screen;
+    test::FakeClock clock;
+    clock.today = "06-15-1996";
+    Env env{screen, clock, files, errors};
+    return kudo::Run(env);
+  };
+  struct Case {
+    const char* what;
+    std::vector<const char*> there;  // of KUDO.DAY and KUDO.PRV
+    std::string refusal;             // empty: the run goes on
+  };
+  const Case cases[] = {
+      {"neither", {},
+       "KUDO.DAY and KUDO.PRV cannot be written in DATA\\, which takes no new file (KUDO.DAT is written there in "
+       "place): create them there, empty and writable, or let the folder take new files. Nothing was changed"},
+      {"no kept totals", {"KUDO.DAY"},
+       "KUDO.PRV cannot be written in DATA\\, which takes no new file (KUDO.DAT is written there in place): "
+       "create it there, empty and writable, or let the folder take new files. Nothing was changed"},
+      {"both", {"KUDO.DAY", "KUDO.PRV"}, ""},
+  };
+  test::BoardRun disk(DayBoard());
+  const auto lay = [&](const std::vector<const char*>& there) {
+    test::HostRights rights;
+    rights.closedFolders = {"/board/DATA"};
+    auto files = std::make_unique<test::MemoryFileSystem>("/board", rights);
+    for (const auto& [path, bytes] : disk.Files()) files->WriteFile("/board/" + path, bytes);
+    files->MakeFolder("/board/MSGS");
+    for (const char* name : there) files->WriteFile(std::string("/board/DATA/") + name, "");
+    return files;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto files = lay(c.there);
+    if (!c.refusal.empty()) {
+      const auto before = all(*files);
+      test::CapturedErrors errors;
+      EXPECT_EQ(runOn(*files, &errors), 1);
+      EXPECT_EQ(errors.lines, std::vector<std::string>{"kudo: " + c.refusal});
+      EXPECT_TRUE(all(*files) == before);
+      EXPECT_NE(files->ReadFile("/board/KUDO.LOG").value_or("").find(c.refusal), std::string::npos);
+      // As the line says.
+      files = lay({"KUDO.DAY", "KUDO.PRV"});
+    }
+    ASSERT_EQ(runOn(*files, nullptr), 0);
+    for (const auto& [name, bytes] : all(*files)) {
+      EXPECT_EQ(bytes, std::optional<std::string>(open.File(name.substr(7)))) << name;
+    }
+    // KUDO.DAT torn in place after its first record (the record and the
+    // kept totals in place before it): the next run scores the day from
+    // KUDO.PRV, once.
+    const std::string whole = *files->ReadFile("/board/DATA/KUDO.DAT");
+    auto torn = files->AfterPowerCut();
+    torn->WriteFile("/board/DATA/KUDO.DAT", whole.substr(0, 20) + disk.File("DATA/KUDO.DAT").substr(20));
+    EXPECT_EQ(runOn(*torn, nullptr), 0);
+    EXPECT_EQ(torn->ReadFile("/board/DATA/KUDO.DAT"), whole) << "the day lost or counted twice";
+  }
+}
+
+// The same on disk, where the data folder is one the run's account may
+// not write (root may: TestUserRun runs this as an ordinary user).
+TEST(PermissionOnceADay, ADataFolderOnDiskThatTakesNoNewFileIsRefusedUntilTheFilesAreThere) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a data folder closed with chmod: POSIX modes";
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root bypasses file permissions; TestUserRun runs this as an ordinary user";
+  test::BoardRun open(DayBoard());
+  ASSERT_EQ(open.Run(), 0);
+  test::BoardRun run(DayBoard());
+  const std::string data = run.dir.File("DATA");
+  ASSERT_EQ(chmod(data.c_str(), 0555), 0);
+  const auto before = Outputs(run);
+  test::CapturedErrors errors;
+  {
+    Env env{run.screen, run.clock, *run.files, &errors};
+    EXPECT_EQ(kudo::Run(env), 1) << run.Screen();
+  }
+  EXPECT_EQ(errors.lines,
+            std::vector<std::string>{"kudo: KUDO.DAY and KUDO.PRV cannot be written in DATA\\, which takes no new "
+                                     "file (KUDO.DAT is written there in place): create them there, empty and "
+                                     "writable, or let the folder take new files. Nothing was changed"});
+  EXPECT_TRUE(Outputs(run) == before);
+  // As the line says.
+  ASSERT_EQ(chmod(data.c_str(), 0755), 0);
+  test::WriteHostFile(run.dir.File("DATA/KUDO.DAY"), "");
+  test::WriteHostFile(run.dir.File("DATA/KUDO.PRV"), "");
+  ASSERT_EQ(chmod(data.c_str(), 0555), 0);
+  EXPECT_EQ(run.Run(), 0) << run.Screen();
+  EXPECT_TRUE(Outputs(run) == Outputs(open));
+  EXPECT_EQ(run.File("DATA/KUDO.PRV"), open.File("DATA/KUDO.PRV"));
+  ASSERT_EQ(chmod(data.c_str(), 0755), 0);
+#endif
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(DatabaseSelection, EligibleOnlyUnderAMessageGroupOfTheSameLetter) {
     if (c.result == 0) {
       EXPECT_EQ(t.screen.RowTrimmed(1), "") << c.what;
       EXPECT_TRUE(LogLines(t).empty()) << c.what;
-      EXPECT_EQ(t.state.lastHeadingLetter, "") << c.what;
+      EXPECT_EQ(t.state.day.lastHeadingLetter, "") << c.what;
     }
   }
 }
@@ -102,7 +102,7 @@ TEST(DatabaseSelection, HeadingStatusLineAndLogLines) {
   EXPECT_EQ(t.screen.CursorRow(), 2);
   EXPECT_EQ(t.screen.CursorColumn(), 80);
   EXPECT_EQ(t.screen.Colour(), 7);
-  EXPECT_EQ(t.state.lastHeadingLetter, "A");
+  EXPECT_EQ(t.state.day.lastHeadingLetter, "A");
 
   // Same group again: no heading; an 8-character name gets no filling blank.
   ASSERT_EQ(SelectDatabase(t.state, 2), -1);

@@ -9,7 +9,7 @@
 
 #include "kernel/errors.h"
 #include "kernel/run_log.h"
-#include "standings/day_outputs.h"
+#include "day/day_outputs.h"
 #include "support/board_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/test_env.h"

@@ -1,4 +1,4 @@
-#include "standings/day_outputs.h"
+#include "day/day_outputs.h"
 #include "standings/standings_bulletin.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +209,7 @@ TEST(StandingsBulletin, RowLimitOnOrdinaryDaysAndNoneOnTheFinalDay) {
   for (const Case c : {Case{25, 25, 0, 10}, Case{200, 30, 0, 10}, Case{9, 9, 0, 9},
                        Case{5, 5, -1, 5}, Case{200, 30, -1, 30}, Case{25, 25, -1, 25}}) {
     BulletinRun run;
-    run.state().finalStandings = c.finalStandings;
+    run.state().day.finalStandings = c.finalStandings;
     // Users 1..scorers score 10 × their number; the others nothing.
     run.AddUsers(c.users, [&](int k) { return k <= c.scorers ? 10 * k : 0; });
     const std::vector<std::string> rows = Rows(run.Lines());
@@ -393,7 +393,7 @@ TEST(StandingsBulletin, TitlePaddedToTheRightEdgeInBytes) {
   for (const Case& c : cases) {
     BulletinRun run;
     run.state().host.systemName = Padded(c.name, 40);
-    run.state().finalStandings = c.finalStandings;
+    run.state().day.finalStandings = c.finalStandings;
     const std::string title = Codes(c.name + (c.finalStandings == 0 ? ordinary : final));
     EXPECT_EQ(run.Lines()[2],
               Codes("^C7\xB3   ^C1") + title + std::string(c.blanks, ' ') + Codes("^C7\xB3"))

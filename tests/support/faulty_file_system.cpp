@@ -23,7 +23,11 @@ class FaultyOf : public Base {
     return base_->ReadAt(offset, buf, n, got);
   }
   FileStatus WriteAt(std::int64_t offset, const void* data, std::size_t n) override {
-    if (const FileStatus error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) return error;
+    if (const FileStatus error = owner_.Tick(FileOp::kWrite, name_); error != kNoError) {
+      // As pwrite on a failing or full disk: the first half may be written.
+      if (owner_.WritesPartly() && n >= 2) base_->WriteAt(offset, data, n / 2);
+      return error;
+    }
     return base_->WriteAt(offset, data, n);
   }
   FileStatus Length(std::int64_t* length) override {
@@ -51,7 +55,9 @@ using FaultyFile = FaultyOf<File>;
 // The base's replacement, with every operation counted and failable as a
 // file's under `name` (the scratch file's name, or the file's own where
 // the base writes in place): the commit is a sync, a close and, for a
-// scratch file, its rename. A failed step discards the replacement.
+// scratch file, its rename and then the sync of its folder. A failed step
+// before the rename discards the replacement; a failed folder sync leaves
+// the new file in place, as on the real file system.
 class FaultyReplacement : public FaultyOf<Replacement> {
  public:
   FaultyReplacement(FaultyFileSystem& owner, std::string name, bool inPlace, std::unique_ptr<Replacement> base)
@@ -65,7 +71,9 @@ class FaultyReplacement : public FaultyOf<Replacement> {
         return error;
       }
     }
-    return base_->Commit();
+    const FileStatus committed = base_->Commit();
+    if (committed != kNoError || inPlace_) return committed;
+    return owner_.Tick(FileOp::kSync, name_);
   }
   bool WritesInPlace() const override { return inPlace_; }
 

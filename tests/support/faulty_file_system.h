@@ -15,7 +15,10 @@ enum class FileOp { kOpen, kRead, kWrite, kLength, kSync, kClose, kRemove, kRena
 // A FileSystem that passes every operation to another one, counts them, and
 // makes one chosen operation fail: the k-th (from 1) of a kind, or of any
 // kind, gives a chosen error number. A failed operation does nothing, except
-// a failed close, which still closes (as a real close does). The fault fires
+// a failed close, which still closes (as a real close does), and, where
+// WritePartly is set, a failed write of two bytes or more, which writes the
+// first half of them first (as a short pwrite before the error does), so
+// that a file written in place is left torn. The fault fires
 // once; later operations pass again, so the run can clean up. Counting runs
 // from construction, so a test can count a whole run first and then sweep
 // k from 1 to that count. Files opened through it must not outlive it.
@@ -36,6 +39,9 @@ class FaultyFileSystem : public FileSystem {
     FailAt(kind, 1, error);
     failName_ = std::move(name);
   }
+  // A failed write writes the first half of its bytes first.
+  void WritePartly(bool partly) { partly_ = partly; }
+  bool WritesPartly() const { return partly_; }
   // Operations of a kind so far; kAny counts them all.
   long Count(FileOp kind) const { return counts_[static_cast<std::size_t>(kind)]; }
   bool Fired() const { return fired_; }
@@ -47,8 +53,9 @@ class FaultyFileSystem : public FileSystem {
   FileStatus Rename(std::string_view from, std::string_view to) override;
   // The base's replacement, as the base puts the file in place: its
   // operations counted under the scratch file's name (open, writes, and on
-  // commit a sync, a close and the rename), or under `name` where the base
-  // writes the file in place (the same without the rename).
+  // commit a sync, a close, the rename and the sync of its folder, which
+  // fails with the new file in place), or under `name` where the base
+  // writes the file in place (a sync and a close).
   FileStatus Replace(std::string_view name, std::string_view temporaryName,
                      std::unique_ptr<Replacement>* file) override;
   FileStatus Resolve(std::string_view name, std::string* hostPath) override { return base_.Resolve(name, hostPath); }
@@ -67,6 +74,7 @@ class FaultyFileSystem : public FileSystem {
   int failError_ = 0;
   std::string failName_;
   bool fired_ = false;
+  bool partly_ = false;
   std::string failedName_;
 };
 

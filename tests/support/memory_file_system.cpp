@@ -206,8 +206,9 @@ FileStatus MemoryHost::Remove(std::string_view) { return kPathFileAccessError; }
 FileStatus MemoryHost::Rename(std::string_view, std::string_view) { return kPathFileAccessError; }
 
 // An open file of a MemoryFileSystem: each operation counts, a Sync makes
-// the bytes stable, and with a capacity a write that would make the files
-// hold more fails as on a full disk and changes nothing.
+// the bytes stable, with a capacity a write that would make the files hold
+// more writes what fits and fails as on a full disk, and a write may be
+// torn by a power cut in its middle.
 class HeldFile final : public File {
  public:
   HeldFile(MemoryFileSystem& owner, std::unique_ptr<File> file, std::shared_ptr<MemoryFileSystem::Stable> stable,
@@ -223,9 +224,32 @@ class HeldFile final : public File {
     if (capacity_ && offset >= 0 && file_->Length(&length) == kNoError) {
       const std::uint64_t end = static_cast<std::uint64_t>(offset) + n;
       const std::uint64_t now = static_cast<std::uint64_t>(length);
-      if (end > now && owner_.BytesHeld() + (end - now) > *capacity_) {
+      const std::uint64_t held = owner_.BytesHeld();
+      if (end > now && held + (end - now) > *capacity_) {
+        // What still fits goes in, as a short pwrite, then the disk is full.
+        const std::uint64_t room = *capacity_ > held ? *capacity_ - held : 0;
+        const std::uint64_t start = static_cast<std::uint64_t>(offset);
+        const std::uint64_t fits = now + room > start ? now + room - start : 0;
+        if (fits > 0) {
+          if (const FileStatus rc = file_->WriteAt(offset, data, static_cast<std::size_t>(fits)); rc != kNoError) {
+            return Done(rc);
+          }
+        }
         return Done(FileFailure{kDiskFull, "write", name_, stable_->path, ENOSPC, {}});
       }
+    }
+    if (owner_.Tearing() && n >= 2 && offset >= 0) {
+      // Torn after its first byte, its first half and all but its last byte.
+      const char* bytes = static_cast<const char*>(data);
+      std::size_t done = 0;
+      for (const std::size_t tear : {std::size_t{1}, n / 2, n - 1}) {
+        if (tear <= done) continue;
+        const FileStatus rc = file_->WriteAt(offset + static_cast<std::int64_t>(done), bytes + done, tear - done);
+        if (rc != kNoError) return Done(rc);
+        done = tear;
+        owner_.Tear(*stable_);
+      }
+      return Done(file_->WriteAt(offset + static_cast<std::int64_t>(done), bytes + done, n - done));
     }
     return Done(file_->WriteAt(offset, data, n));
   }
@@ -345,9 +369,19 @@ void MemoryFileSystem::SyncFolder(const std::string& folder) {
   }
 }
 
+void MemoryFileSystem::Tear(const Stable& file) {
+  torn_ = &file;
+  tearHook_();
+  torn_ = nullptr;
+}
+
 std::map<std::string, std::string> MemoryFileSystem::DurableFiles() const {
   std::map<std::string, std::string> files;
-  for (const auto& [path, stable] : durable_) files[path] = stable->bytes;
+  for (const auto& [path, stable] : durable_) {
+    std::optional<std::string> now;
+    if (stable.get() == torn_ && !stable->path.empty()) now = ReadFile(stable->path);
+    files[path] = now ? *now : stable->bytes;
+  }
   return files;
 }
 

@@ -88,7 +88,8 @@ struct MemoryHostHolder {
 // last Sync, a name (creation, rename, removal) as of its folder's last
 // sync. Rename syncs the target's folder, as the real file system does, as
 // a step of its own (see SetOperationHook). AfterPowerCut gives what would
-// survive.
+// survive; a cut in the middle of a write (SetTearHook) leaves it torn.
+// With a capacity, a write that does not fit writes part of its bytes.
 //
 // Needs no test framework: the fuzz targets use it too.
 class MemoryFileSystem : private detail::MemoryHostHolder, public OverlayFileSystem {
@@ -133,10 +134,20 @@ class MemoryFileSystem : private detail::MemoryHostHolder, public OverlayFileSys
   // A new file system holding what a power cut now would leave: the same
   // folders, and the files as DurableFiles gives them.
   std::unique_ptr<MemoryFileSystem> AfterPowerCut() const;
+  // Called in the middle of every write of two bytes or more, for a power
+  // cut that tears it: after its first byte, after its first half and
+  // before its last byte (once for each of these that differ). Each time
+  // that much of the write is in the file, the rest of the file as it was,
+  // and while the hook runs the file's bytes count as written back to the
+  // disk (DurableFiles and AfterPowerCut give them so, under the name the
+  // file has on disk), as the system may write data back before any sync.
+  // The write then completes.
+  void SetTearHook(std::function<void()> hook) { tearHook_ = std::move(hook); }
 
-  // The most bytes the files together may hold; a write beyond it fails
-  // with error 61, as on a full disk. Files opened from then on are held to
-  // it (a replacement's too: it opens its file through Open).
+  // The most bytes the files together may hold; a write beyond it writes
+  // what still fits and fails with error 61, as pwrite does on a full
+  // disk. Files opened from then on are held to it (a replacement's too:
+  // it opens its file through Open).
   void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
   // The bytes the files hold together.
   std::uint64_t BytesHeld() const;
@@ -153,6 +164,11 @@ class MemoryFileSystem : private detail::MemoryHostHolder, public OverlayFileSys
   }
   // Takes the file's bytes as they now stand as its stable bytes.
   void Synced(Stable& file) const;
+  // Whether a write should be torn (a tear hook is set), and the tear of
+  // one: `file`'s bytes as they now stand count as stable while the hook
+  // runs.
+  bool Tearing() const { return static_cast<bool>(tearHook_); }
+  void Tear(const Stable& file);
 
  private:
   std::string PathOf(std::string_view name);
@@ -163,6 +179,8 @@ class MemoryFileSystem : private detail::MemoryHostHolder, public OverlayFileSys
   std::map<std::string, std::shared_ptr<Stable>> names_;    // each file by its name now
   std::map<std::string, std::shared_ptr<Stable>> durable_;  // names_ as of each folder's last sync
   std::function<void()> hook_;
+  std::function<void()> tearHook_;
+  const Stable* torn_ = nullptr;  // the file a write is torn in, while the tear hook runs
   long operations_ = 0;
   std::optional<std::uint64_t> capacity_;
 };

@@ -20,7 +20,7 @@ namespace kudo {
 //   not atomic  WriteAt, an open that creates or empties a file, and every
 //               write and the Commit of a replacement that writes in place
 // A caller that must change several files as one unit (the day's outputs,
-// standings/day_outputs.h) builds that from these primitives itself.
+// day/day_outputs.h) builds that from these primitives itself.
 
 // What a failed operation was working on, for the error report's detail.
 struct FileFailure {

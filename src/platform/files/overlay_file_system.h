@@ -52,6 +52,10 @@ class OverlayFileSystem : public FileSystem {
   FileStatus Replace(std::string_view name, std::string_view temporaryName,
                      std::unique_ptr<Replacement>* file) override;
   FileStatus Resolve(std::string_view name, std::string* hostPath) override;
+  // The base's answer, so that a run through the overlay foretells the
+  // refusals and the ways of writing its host would meet, as Replace meets
+  // them.
+  WriteAnswer MayWrite(std::string_view name) override { return base_.MayWrite(name); }
 
   // What the run changed, by host path in byte order: each file written,
   // created, emptied or renamed into place, with its final bytes...

@@ -244,8 +244,14 @@ class PosixFileSystem : public FileSystem {
     if (fd < 0) {
       const int error = errno;
       if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
-        // The folder may not be written, but the file may be.
-        if (ReplaceInPlace(name, at.hostPath, folder, target, true, file) == kNoError) return kNoError;
+        // The folder may not be written, but the file may be. Where the
+        // file cannot be opened for another reason than its rights (a
+        // failing disk), that failure is reported with its own cause.
+        const FileStatus inPlace = ReplaceInPlace(name, at.hostPath, folder, target, true, file);
+        if (inPlace == kNoError) return kNoError;
+        const FileFailure* cause = inPlace.cause();
+        const int openError = cause != nullptr ? cause->osError : 0;
+        if (openError != EACCES && openError != EPERM && openError != EROFS) return inPlace;
       }
       return PosixFailure(ErrorNumberFromOs(error), "create", temporaryName, scratchPath, error);
     }

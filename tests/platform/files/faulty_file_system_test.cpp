@@ -50,6 +50,16 @@ TEST(FaultyFileSystem, CountsOperationsAndFailsTheChosenOneOnce) {
   faulty.FailAt(FileOp::kRemove, 2, kPathFileAccessError);
   EXPECT_EQ(faulty.Remove("GONE.DAT"), kPathFileAccessError);
   EXPECT_EQ(faulty.FailedName(), "GONE.DAT");
+
+  // A failed write leaves its first half written, as a short pwrite does.
+  FaultyFileSystem partial(*real);
+  partial.WritePartly(true);
+  partial.FailAt(FileOp::kWrite, 1, kDiskFull);
+  std::unique_ptr<File> file;
+  ASSERT_EQ(partial.Open("TORN.DAT", OpenMode::kOutput, &file), 0);
+  EXPECT_EQ(file->WriteAt(0, "abcdef", 6), kDiskFull);
+  ASSERT_EQ(file->Close(), 0);
+  EXPECT_EQ(test::ReadHostFile(dir.File("TORN.DAT")), "abc");
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-#include "standings/day_outputs.h"
+#include "day/day_outputs.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "kernel/errors.h"
 #include "kernel/run_state.h"
-#include "standings/day_record.h"
-#include "standings/failed_ratio_info.h"
+#include "day/day_record.h"
 
 namespace kudo {
 
@@ -23,6 +23,29 @@ struct Output {
 
 void Write(RunState& state, Replacement& replacement, const std::string& bytes, const std::string& name) {
   if (!bytes.empty()) CheckFile(state, replacement.WriteAt(0, bytes.data(), bytes.size()), name);
+}
+
+// KUDO.DAY written in place, so that a write torn or cut short at any byte
+// reads as the old record or the new (day/day_record.h, ReadDayRecord):
+// the old record is copied after the first, the new one written over the
+// first, and, once both are on disk, the file is written again as the new
+// record alone (a rewrite of the same first bytes), which cuts the copy.
+void PutRecordInPlace(RunState& state, const std::string& name, const std::string& scratch) {
+  Channels& c = state.channels;
+  Replacement& replacement = *c.dayRecord;
+  const std::string& record = c.dayRecordBytes;
+  const std::string& before = c.dayRecordBefore;
+  CheckFile(state, replacement.WriteAt(static_cast<std::int64_t>(record.size()), before.data(), before.size()), name);
+  CheckFile(state, replacement.Sync(), name);
+  CheckFile(state, replacement.WriteAt(0, record.data(), record.size()), name);
+  const FileStatus both = replacement.Commit();
+  c.dayRecord.reset();
+  CheckFile(state, both, name);
+  CheckFile(state, state.env.files.Replace(name, scratch, &c.dayRecord), scratch);
+  CheckFile(state, c.dayRecord->WriteAt(0, record.data(), record.size()), name);
+  const FileStatus alone = c.dayRecord->Commit();
+  c.dayRecord.reset();
+  CheckFile(state, alone, name);
 }
 
 }  // namespace
@@ -81,6 +104,10 @@ void PutDayOutputsInPlace(RunState& state) {
   // In place, in the order above.
   const auto put = [&](const Output& out) {
     Replacement& replacement = **out.replacement;
+    if (out.replacement == &c.dayRecord && replacement.WritesInPlace() && !c.dayRecordBefore.empty()) {
+      PutRecordInPlace(state, out.name, out.scratch);
+      return;
+    }
     if (replacement.WritesInPlace()) Write(state, replacement, *out.bytes, out.name);
     const FileStatus committed = replacement.Commit();
     out.replacement->reset();

@@ -1,10 +1,10 @@
-#include "standings/day_record.h"
+#include "day/day_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "standings/crc32.h"
+#include "day/crc32.h"
 
 namespace kudo {
 namespace {
@@ -40,6 +40,30 @@ TEST(DayRecord, AnyOtherTextIsNoRecord) {
     EXPECT_EQ(day, "unchanged");
     EXPECT_EQ(digest, 7u);
   }
+}
+
+// KUDO.DAY written in place passes through the new record with the old
+// one after it, and may be torn anywhere on the way: every state reads as
+// the old record or the new one.
+TEST(DayRecord, AFileWrittenInPlaceReadsAsTheOldRecordOrTheNew) {
+  const std::string before = DayRecordText("06-30-1996", 0xDB5543B0u);
+  const std::string after = DayRecordText("07-01-1996", 0xB5B3B0CEu);
+  const auto read = [](const std::string& bytes) {
+    std::string day;
+    std::uint32_t digest = 0;
+    return ReadDayRecord(bytes, &day, &digest) ? DayRecordText(day, digest) : std::string("none");
+  };
+  // The copy of the old record written after it, cut anywhere.
+  for (std::size_t k = 0; k <= before.size(); ++k) EXPECT_EQ(read(before + before.substr(0, k)), before) << k;
+  // The new record written over the first, cut anywhere.
+  for (std::size_t k = 0; k <= after.size(); ++k) {
+    EXPECT_EQ(read(after.substr(0, k) + before.substr(k) + before), before) << k;
+  }
+  // Cut to the new record alone.
+  EXPECT_EQ(read(after), after);
+  // Longer files, or two lines neither of which is a record, hold none.
+  EXPECT_EQ(read(before + before + "x"), "none");
+  EXPECT_EQ(read(std::string(42, 'x')), "none");
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kudo {
 
 struct RunState;
+
+// The failed ratio info file is written under its name with this added,
+// and put in place with the day's other outputs.
+inline constexpr std::string_view kFailedRatioInfoSuffix = "$";
 
 // An existing file that one of the day's outputs replaces must be one the
 // run could open for writing: a rename would otherwise replace a file the

@@ -1,4 +1,4 @@
-#include "standings/day_record.h"
+#include "day/day_record.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "calendar/date_strings.h"
-#include "calendar/day_range.h"
 #include "kernel/errors.h"
 #include "kernel/run_log.h"
 #include "kernel/run_state.h"
 #include "platform/error_numbers.h"
-#include "standings/crc32.h"
-#include "standings/score_file.h"
+#include "day/crc32.h"
+#include "day/day_notice.h"
+#include "day/day_plan.h"
+#include "day/kept_totals.h"
 
 namespace kudo {
 
 namespace {
 
 constexpr std::size_t kDateLength = 10;
-constexpr std::size_t kRecordLength = kDateLength + 1 + 8;  // without the line end
+constexpr std::size_t kRecordLength = kDayRecordTextLength - 2;  // without the line end
 constexpr std::size_t kReadBlock = 64 * 1024;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
@@ -65,73 +66,6 @@ bool DigestOf(RunState& state, File& file, const std::string& name, std::uint32_
   return true;
 }
 
-void ShowAndLog(RunState& state, int colour, const std::string& text) {
-  Console& console = state.env.console;
-  console.SetColour(colour);
-  console.PrintText(text);
-  console.EndLine();
-  WriteLog(state, text);
-}
-
-// "06-19-1996" or "06-19-1996 to 06-20-1996 (2 days)".
-std::string DaysText(const std::vector<std::string>& days) {
-  if (days.size() == 1) return days.front() + " (1 day)";
-  return days.front() + " to " + days.back() + " (" + std::to_string(days.size()) + " days)";
-}
-
-// The days after the recorded one that no run scored (the machine was off
-// on their mornings), inside the contest. Without --catch-up they are
-// named, with the option to score them, and the run scores yesterday
-// alone; with it, they are the days the run scores, oldest first. With
-// `again` the recorded day's totals never reached KUDO.DAT (its run was
-// cut short after the record): that day is scored first, from KUDO.PRV,
-// as its run would have completed it.
-void FindDaysMissed(RunState& state, const std::string& recorded, bool again) {
-  const ContestSettings& s = state.settings;
-  const double start = DateKeyValue(DateKey(s.contestStartingDate));
-  const double close = DateKeyValue(DateKey(s.contestClosingDate));
-  // The days before the contest's first day count for nothing: a record
-  // of an earlier contest is counted from the day before this one starts,
-  // so that the bound is one on the contest's days alone.
-  const std::string from =
-      DateKeyValue(DateKey(recorded)) < start ? YesterdayOf(s.contestStartingDate) : recorded;
-  bool cut = false;
-  std::vector<std::string> days;
-  for (std::string& day : DaysAfter(from, s.yesterdaysDate, kMaxCatchUpDays + 1, &cut)) {
-    const double key = DateKeyValue(DateKey(day));
-    if (key >= start && key <= close) days.push_back(std::move(day));
-  }
-  std::vector<std::string> missed = days;
-  if (!missed.empty() && missed.back() == s.yesterdaysDate) missed.pop_back();
-  if (missed.empty() && !again) return;
-  if (!missed.empty() && !state.options.catchUp) {
-    const std::string text = "Never scored: " + DaysText(missed) + " - run KUDO with --catch-up to score them";
-    ShowAndLog(state, 12, text);
-    if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
-    if (!again) return;
-    if (!days.empty() && days.back() == s.yesterdaysDate) {
-      days = {s.yesterdaysDate};
-    } else {
-      days.clear();
-    }
-  }
-  if (again) days.insert(days.begin(), recorded);
-  if (state.options.catchUp && (cut || days.size() > kMaxCatchUpDays)) {
-    const std::string text = "--catch-up scores at most " + std::to_string(kMaxCatchUpDays) +
-                             " days; more were missed since " + recorded + ". Nothing was changed";
-    ShowAndLog(state, 12, text);
-    if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + text);
-    throw RunStop{1};
-  }
-  state.catchUpDays = std::move(days);
-  state.catchUpPastClose = DateKeyValue(DateKey(s.yesterdaysDate)) > close;
-  if (again) {
-    const std::string from = state.scoreSource.empty() ? "KUDO.DAT" : std::string(kPreviousScoresName);
-    ShowAndLog(state, 15, "KUDO.DAT lacks " + recorded + ", the day last scored: scoring it again (" + from + ")");
-  }
-  if (state.options.catchUp) ShowAndLog(state, 15, "Catching up " + DaysText(state.catchUpDays));
-}
-
 // True when KUDO.DAT holds exactly the bytes the record's run stored;
 // *exists says whether there is a KUDO.DAT at all.
 bool ScoresAsRecorded(RunState& state, std::uint32_t recordedDigest, bool* exists = nullptr) {
@@ -148,22 +82,54 @@ bool ScoresAsRecorded(RunState& state, std::uint32_t recordedDigest, bool* exist
   return same;
 }
 
-// True when KUDO.PRV holds the totals before the recorded day: its first
-// line is the record's text.
-bool TotalsBeforeKept(RunState& state, const std::string& recordText) {
+// True when KUDO.PRV holds the totals before `day`: its first line is a
+// record of that day (day/day_record.h says why its digest does not
+// matter).
+bool TotalsBeforeKept(RunState& state, const std::string& day) {
   const std::string previousName = state.host.dataPath + std::string(kPreviousScoresName);
   std::unique_ptr<File> file;
   bool kept = false;
   if (OpenExisting(state, previousName, &file)) {
-    kept = ReadStart(state, *file, previousName, recordText.size()).substr(0, recordText.size()) == recordText;
+    const std::string line = ReadStart(state, *file, previousName, kDayRecordTextLength).substr(0, kDayRecordTextLength);
+    std::string keptDay;
+    std::uint32_t digest = 0;
+    kept = line.size() == kDayRecordTextLength && line.substr(kDayRecordTextLength - 2) == "\r\n" &&
+           ParseDayRecord(line, &keptDay, &digest) && keptDay == day;
     CheckFile(state, file->Close(), previousName);
   }
   return kept;
 }
 
-void ScoreFromTotalsBefore(RunState& state, const std::string& recordText) {
-  state.scoreSource = state.host.dataPath + std::string(kPreviousScoresName);
-  state.scoreSourceOffset = static_cast<std::int64_t>(recordText.size());
+// Whether a file is there; a failure to tell is raised.
+bool Exists(RunState& state, const std::string& name) {
+  std::unique_ptr<File> file;
+  if (!OpenExisting(state, name, &file)) return false;
+  CheckFile(state, file->Close(), name);
+  return true;
+}
+
+// How a replacement of the file would go, as the file system foretells it.
+struct Way {
+  bool inPlace = false;   // the file is there and would be written in place
+  bool writable = true;   // the replacement would succeed
+  bool folderClosed = false;  // the folder takes no new file
+};
+
+Way WayOf(RunState& state, const std::string& name) {
+  const WriteAnswer answer = state.env.files.MayWrite(name);
+  Way way;
+  way.folderClosed = answer.newEntry != 0;
+  if (answer.inPlace) {
+    // Only a file that is there is foretold to be written in place.
+    way.inPlace = true;
+    way.writable = answer.intoFile == 0;
+  } else if (way.folderClosed) {
+    // Where no scratch file may be made, a file that is there is written
+    // in place, and one that is not cannot be made.
+    way.inPlace = Exists(state, name);
+    way.writable = way.inPlace && answer.intoFile == 0;
+  }
+  return way;
 }
 
 }  // namespace
@@ -197,25 +163,36 @@ bool ParseDayRecord(std::string_view text, std::string* day, std::uint32_t* dige
   return true;
 }
 
+bool ReadDayRecord(std::string_view bytes, std::string* day, std::uint32_t* digest) {
+  const std::size_t line = kDayRecordTextLength;
+  if (bytes.size() <= line) return ParseDayRecord(bytes, day, digest);
+  if (bytes.size() > 2 * line) return false;
+  if (bytes.size() == 2 * line && ParseDayRecord(bytes.substr(line), day, digest)) return true;
+  return ParseDayRecord(bytes.substr(0, line), day, digest);
+}
+
 void CheckDayRecord(RunState& state) {
   const std::string& data = state.host.dataPath;
   const std::string recordName = data + std::string(kDayRecordName);
   std::unique_ptr<File> file;
   std::string text;
   if (OpenExisting(state, recordName, &file)) {
-    text = ReadStart(state, *file, recordName, kRecordLength + 2);
+    text = ReadStart(state, *file, recordName, 2 * kDayRecordTextLength);
     CheckFile(state, file->Close(), recordName);
     file.reset();
   }
   std::string recorded;
   std::uint32_t recordedDigest = 0;
-  if (!ParseDayRecord(text, &recorded, &recordedDigest)) {
+  if (!ReadDayRecord(text, &recorded, &recordedDigest)) {
     if (state.options.catchUp) {
       ShowAndLog(state, 15, "No day is recorded as scored (KUDO.DAY): --catch-up scores yesterday alone");
     }
+    CheckRecordCanBeKept(state);
     return;
   }
 
+  // The record a write in place of the new one starts from.
+  state.channels.dayRecordBefore = DayRecordText(recorded, recordedDigest);
   const std::string& day = state.settings.yesterdaysDate;
   const double yesterdayKey = DateKeyValue(DateKey(day));
   const double recordedKey = DateKeyValue(DateKey(recorded));
@@ -224,33 +201,37 @@ void CheckDayRecord(RunState& state) {
     // count posts out of order, or twice.
     ShowAndLog(state, 12, "Yesterday, " + day + ", lies before " + recorded +
                               ", the day last scored - is the clock right? Nothing was changed");
-    if (state.env.errors != nullptr) {
-      state.env.errors->WriteLine("kudo: yesterday, " + day + ", lies before " + recorded +
-                                  ", the day last scored (is the clock right?); nothing was changed");
-    }
+    TellSysop(state, "yesterday, " + day + ", lies before " + recorded +
+                         ", the day last scored (is the clock right?); nothing was changed");
     throw RunStop{1};
   }
+  // A KUDO.DAT that is not there was removed by hand (no run removes it):
+  // the totals start from zero, and the day kept in KUDO.PRV stays unused.
+  bool exists = false;
+  const bool scored = ScoresAsRecorded(state, recordedDigest, &exists);
   if (recordedKey < yesterdayKey) {
     // A run cut short between the record and KUDO.DAT (a power cut, a
-    // failed write in place) leaves the recorded day out of KUDO.DAT; the
-    // next run, on whatever morning, completes that day first, from the
-    // totals before it as a run of that day would: KUDO.PRV, or where none
-    // was kept KUDO.DAT, which is written only after the record. A recorded
-    // day outside the contest has no totals to complete, and a KUDO.DAT
-    // that is gone was removed by hand (no run removes it).
+    // failed write) leaves the recorded day out of KUDO.DAT; the next run,
+    // on whatever morning, completes that day first, from the totals
+    // before it as a run of that day would: KUDO.PRV, or where none was
+    // kept KUDO.DAT, which is put in place only after the record. A
+    // recorded day outside the contest has no totals to complete.
     const ContestSettings& s = state.settings;
     const bool inContest = recordedKey >= DateKeyValue(DateKey(s.contestStartingDate)) &&
                            recordedKey <= DateKeyValue(DateKey(s.contestClosingDate));
-    bool exists = false;
-    const bool again = inContest && !ScoresAsRecorded(state, recordedDigest, &exists) && exists;
-    if (again && TotalsBeforeKept(state, text)) ScoreFromTotalsBefore(state, text);
-    FindDaysMissed(state, recorded, again);
+    const bool again = inContest && !scored && exists;
+    if (again && TotalsBeforeKept(state, recorded)) state.day.totalsFrom = TotalsFrom::kKeptTotals;
+    PlanDaysToScore(state, recorded, again);
+    CheckRecordCanBeKept(state);
+    return;
+  }
+  if (!exists) {
+    CheckRecordCanBeKept(state);
     return;
   }
 
   // A KUDO.DAT restored from a copy, or left by a run cut short, has other
   // bytes: the day is scored again.
-  const bool scored = ScoresAsRecorded(state, recordedDigest);
   if (scored && !state.options.rescore) {
     ShowAndLog(state, 11, "Yesterday, " + day + ", was already scored - nothing to add");
     ShowAndLog(state, 15, "KUDO.DAT, the bulletin and the failed ratio file are left as they are");
@@ -258,23 +239,49 @@ void CheckDayRecord(RunState& state) {
     throw RunStop{0};
   }
 
-  // The totals before the recorded day, kept by the run that scored it.
+  // The totals before the recorded day, kept by the run that scored it
+  // (or by a rescore of it cut short before its record was in place).
   const std::string previousName = data + std::string(kPreviousScoresName);
-  if (TotalsBeforeKept(state, text)) {
-    ScoreFromTotalsBefore(state, text);
+  if (TotalsBeforeKept(state, day)) {
+    state.day.totalsFrom = TotalsFrom::kKeptTotals;
     ShowAndLog(state, 15, "Scoring " + day + " again from the totals before it (" +
                               std::string(kPreviousScoresName) + ")");
+    CheckRecordCanBeKept(state);
     return;
   }
   if (state.options.rescore) {
     ShowAndLog(state, 12, "The totals before " + day + " were not kept (" + std::string(kPreviousScoresName) +
                               "): it cannot be scored again. Nothing was changed");
-    if (state.env.errors != nullptr) {
-      state.env.errors->WriteLine("kudo: --rescore: the totals before " + day + " were not kept in " +
-                                  previousName + "; nothing was changed");
-    }
+    TellSysop(state, "--rescore: the totals before " + day + " were not kept in " + previousName +
+                         "; nothing was changed");
     throw RunStop{1};
   }
+  CheckRecordCanBeKept(state);
+}
+
+void CheckRecordCanBeKept(RunState& state) {
+  const std::string& data = state.host.dataPath;
+  const Way scores = WayOf(state, data + "KUDO.DAT");
+  std::vector<std::string> lacking;
+  bool folderClosed = false;
+  const auto need = [&](std::string_view name) {
+    const Way way = WayOf(state, data + std::string(name));
+    if (way.writable) return;
+    lacking.emplace_back(name);
+    folderClosed = folderClosed || way.folderClosed;
+  };
+  need(kDayRecordName);
+  if (scores.inPlace) need(kPreviousScoresName);
+  if (lacking.empty()) return;
+  const bool both = lacking.size() == 2;
+  const std::string text = lacking.front() + (both ? " and " + lacking.back() + " cannot" : " cannot") +
+                           " be written in " + data + (folderClosed ? ", which takes no new file" : "") +
+                           (scores.inPlace ? " (KUDO.DAT is written there in place)" : "") + ": create " +
+                           (both ? "them" : "it") + " there, empty and writable" +
+                           (folderClosed ? ", or let the folder take new files" : "") + ". Nothing was changed";
+  ShowAndLog(state, 12, text);
+  TellSysop(state, text);
+  throw RunStop{1};
 }
 
 void PrepareDayRecord(RunState& state, std::uint32_t digest) {
@@ -285,14 +292,15 @@ void PrepareDayRecord(RunState& state, std::uint32_t digest) {
   const std::string previousName = data + std::string(kPreviousScoresName);
   const std::string previousTemporary = data + std::string(kPreviousScoresTemporaryName);
   const FileStatus opened = state.env.files.Replace(previousName, previousTemporary, &channels.previousScores);
-  if (opened == kPermissionDenied || opened == kPathFileAccessError) {
-    // A data folder that takes no new file (KUDO.DAT and KUDO.DAY are then
-    // written in place): the run goes on without the kept totals.
+  const bool scoresInPlace = channels.scores && channels.scores->WritesInPlace();
+  if (!scoresInPlace && (opened == kPermissionDenied || opened == kPathFileAccessError)) {
+    // A KUDO.DAT put in place whole is never torn, so it needs no kept
+    // totals to be mended from: the run goes on without them.
     channels.previousScores.reset();
     WriteLog(state, " - " + previousName + " cannot be created: this day cannot be scored again");
   } else {
     CheckFile(state, opened, previousTemporary);
-    channels.previousScoresBytes = text + state.scoreBase;
+    channels.previousScoresBytes = text + state.day.startingTotals;
   }
 
   const std::string name = data + std::string(kDayRecordName);

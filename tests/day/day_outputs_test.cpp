@@ -2,7 +2,7 @@
 // the cause is mended: the totals must come to one clean scoring of the
 // day, with its bulletin, failed ratio file and record.
 
-#include "standings/day_outputs.h"
+#include "day/day_outputs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

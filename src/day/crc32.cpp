@@ -1,4 +1,4 @@
-#include "standings/crc32.h"
+#include "day/crc32.h"
 
 #include <array>
 
