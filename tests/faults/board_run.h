@@ -34,7 +34,7 @@ struct BoardRun {
     }
     auto laid = std::make_unique<MemoryFileSystem>(kMemoryBoard, *inMemory);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-      const std::string path = kMemoryBoard + ("/" + std::filesystem::relative(entry.path(), dir.path()).string());
+      const std::string path = kMemoryBoard + ("/" + std::filesystem::relative(entry.path(), dir.path()).generic_string());
       if (entry.is_directory()) {
         laid->MakeFolder(path);
       } else {
