@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -9,17 +6,16 @@
 #include <vector>
 
 #include "kernel/error_report.h"
-#include "platform/fd_writer.h"
 #include "platform/files/folder_walk.h"
 #include "platform/files/os_error.h"
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "platform/process/error_output.h"
 #include "platform/process/privileges.h"
 #include "platform/process/process_start.h"
 #include "platform/process/system_clock.h"
 #include "platform/screen/control_bytes.h"
 #include "platform/screen/screen_model.h"
-#include "platform/unique_fd.h"
+#include "platform/standard_streams.h"
 #include "run/command_line.h"
 #include "run/drive_letters.h"
 #include "run/dry_run.h"
@@ -59,7 +55,7 @@ int main(int argc, char** argv) {
   if (kudo::WalkFailure failure; kudo::OpenHomeFolder(&home, &failure) != 0) {
     const int number = kudo::ErrorNumberFromOs(failure.osError, kudo::OsErrorPlace::kFolder);
     std::fprintf(stderr, "kudo: %s: Error %d: %s: %s\n", kudo::HostTextForSysop(failure.reason).c_str(), number,
-                 std::string(kudo::StandardText(number)).c_str(), std::strerror(failure.osError));
+                 std::string(kudo::StandardText(number)).c_str(), kudo::OsErrorText(failure.osError).c_str());
     return 1;
   }
   const kudo::DriveMap drives = kudo::DriveMapFromEnvironment();
@@ -74,20 +70,18 @@ int main(int argc, char** argv) {
   options.catchUp = line.catchUp;
   options.rightsTaken = rights.asWhom;
 
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
   const char* noColor = std::getenv("NO_COLOR");
   const bool colours = noColor == nullptr || *noColor == '\0';
-  auto console = terminal ? kudo::MakeTerminalConsole(STDOUT_FILENO, colours)
-                          : kudo::MakePlainConsole(STDOUT_FILENO);
+  auto console = kudo::MakeStandardConsole(colours);
   auto clock = kudo::MakeSystemClock();
-  auto files = kudo::MakePosixFileSystem(home, drives);
+  auto files = kudo::MakeHostFileSystem(home, drives);
   auto errors = kudo::NamingTheAccount(kudo::MakeStandardErrorOutput(), rights.asWhom);
   kudo::Env env{*console, *clock, *files, errors.get()};
   if (options.dryRun) {
     const kudo::DryRunSetup setup{home.path, line.dryRunFolder};
     return kudo::DryRun(env, options, setup,
-                        {[](std::string_view t) { kudo::WriteAll(STDOUT_FILENO, t); },
-                         [](std::string_view t) { kudo::WriteAll(STDERR_FILENO, t); }});
+                        {[](std::string_view t) { kudo::WriteStandardOutput(t); },
+                         [](std::string_view t) { kudo::WriteStandardError(t); }});
   }
   return kudo::Run(env, options);
 }

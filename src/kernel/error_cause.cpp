@@ -5,6 +5,7 @@
 
 #include "kernel/error_report.h"
 #include "kernel/run_state.h"
+#include "platform/files/os_error.h"
 #include "platform/screen/control_bytes.h"
 #include "platform/screen/cp437.h"
 
@@ -60,7 +61,7 @@ void DescribeFailure(Line& line, const FileFailure& failure) {
   }
   const bool said = failure.osError != 0 || !failure.reason.empty();
   if (said) line.Host(": ");
-  if (failure.osError != 0) line.Host(std::strerror(failure.osError));
+  if (failure.osError != 0) line.Host(OsErrorText(failure.osError));
   if (!failure.reason.empty()) {
     if (failure.osError != 0) line.Host("; ");
     line.Host(failure.reason);

@@ -11,12 +11,15 @@ namespace kudo {
 namespace {
 
 // Nearest whole number, exact halves to the even neighbour, independent of
-// the floating-point rounding mode. v - trunc(v) is exact for every double.
+// the floating-point rounding mode. v - trunc(v) is exact for every double,
+// and so is the choice made from it (std::round is not used: MinGW's adds
+// one half first, which takes 0.49999999999999994 to 1).
 double RoundHalfEven(double value) {
   const double whole = std::trunc(value);
-  const double fraction = value - whole;
-  if (std::fabs(fraction) != 0.5) return std::round(value);
-  return std::fmod(whole, 2.0) == 0.0 ? whole : whole + std::copysign(1.0, value);
+  const double fraction = std::fabs(value - whole);
+  if (fraction < 0.5) return whole;
+  if (fraction > 0.5 || std::fmod(whole, 2.0) != 0.0) return whole + std::copysign(1.0, value);
+  return whole;
 }
 
 // NaN fails every comparison and so is out of range too.

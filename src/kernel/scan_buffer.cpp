@@ -1,6 +1,5 @@
 #include "kernel/scan_buffer.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace kudo {
@@ -15,13 +14,15 @@ static_assert(ScanBuffer::kBytes % kPageSize == 0);
 unsigned char* ScanBuffer::Data() {
   if (!bytes_) {
     // Not zero-filled: the scan only looks at bytes a read has filled.
-    void* block = std::aligned_alloc(kPageSize, kBytes);
-    if (block == nullptr) throw std::bad_alloc();
+    // Aligned operator new, as the C library of Windows has no aligned_alloc.
+    void* block = ::operator new(kBytes, std::align_val_t{kPageSize});
     bytes_.reset(static_cast<unsigned char*>(block));
   }
   return bytes_.get();
 }
 
-void ScanBuffer::Free::operator()(unsigned char* bytes) const { std::free(bytes); }
+void ScanBuffer::Free::operator()(unsigned char* bytes) const {
+  ::operator delete(bytes, std::align_val_t{kPageSize});
+}
 
 }  // namespace kudo

@@ -1,6 +1,7 @@
 #include "run/command_line.h"
 
-#include <getopt.h>
+#include <algorithm>
+#include <iterator>
 
 #include "kernel/version.h"
 #include "platform/screen/cp437.h"
@@ -75,16 +76,15 @@ constexpr const char* kUsage =
     "  2  an unknown option, --dry-run= without a folder, or a --dry-run=DIR\n"
     "     folder inside the board; nothing was written\n";
 
-// The long options, each returning the short letter it stands for, or a
-// code above the letters for those without one.
-enum : int { kRescore = 0x100, kCatchUp, kVersionOption };
-constexpr option kLongOptions[] = {
-    {"dry-run", optional_argument, nullptr, 'n'},
-    {"rescore", no_argument, nullptr, kRescore},
-    {"catch-up", no_argument, nullptr, kCatchUp},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersionOption},
-    {nullptr, 0, nullptr, 0},
+// The long options, by the name written out in full after "--".
+enum class LongOption { kDryRun, kRescore, kCatchUp, kHelp, kVersion };
+struct LongOptionName {
+  std::string_view name;
+  LongOption option;
+};
+constexpr LongOptionName kLongOptions[] = {
+    {"dry-run", LongOption::kDryRun}, {"rescore", LongOption::kRescore}, {"catch-up", LongOption::kCatchUp},
+    {"help", LongOption::kHelp},      {"version", LongOption::kVersion},
 };
 
 // The DOS forms of asking for help, in either case as DOS takes them.
@@ -103,72 +103,74 @@ std::string_view OptionName(std::string_view argument) {
 
 }  // namespace
 
-// glibc's getopt_long does the Unix conventions: combined short options
-// ("-nh"), "--name=value", and "--" ending the options. It is driven in its
-// return-in-order mode, so that the arguments are taken one by one in the
-// order given, whatever POSIXLY_CORRECT says, and an argument that is not an
-// option (a DOS form, or one a board's event scheduler passes) comes back
-// in its place. Two of its habits are turned off: its own messages (the
-// caller names the option), and abbreviated long options, which it would
-// accept ("--re" for "--rescore"): a crontab line must mean the same when a
-// later version adds an option sharing the prefix.
+// The Unix conventions of getopt_long, taken argument by argument in the
+// order given (whatever POSIXLY_CORRECT says): combined short options
+// ("-nh"), "--name=value", and "--" ending the options. An argument that
+// is not an option (a DOS form, or one a board's event scheduler passes)
+// is looked at in its place. A long option is taken only written out in
+// full, never abbreviated ("--re" for "--rescore"): a crontab line must
+// mean the same when a later version adds an option sharing the prefix.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine line;
-  std::vector<std::string> texts = {"kudo"};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(texts.size());
-
   const auto unknown = [&line](std::string_view text) {
     line.action = CommandLine::Action::kUnknownOption;
     line.unknownOption = std::string(text);
     return line;
   };
-  opterr = 0;
-  optind = 0;  // a fresh scan, in glibc's terms
-  for (;;) {
-    int index = -1;
-    const int before = optind == 0 ? 1 : optind;
-    const int c = getopt_long(argc, argv.data(), "-nh", kLongOptions, &index);
-    if (c == -1) break;  // the end, or "--": what follows is not read
-    // The argument just taken (for a short option: the cluster it is in).
-    const std::string_view taken = texts[static_cast<std::size_t>(optind > before ? optind - 1 : before)];
-    if (index >= 0 && OptionName(taken) != std::string("--") + kLongOptions[index].name) {
-      return unknown(taken);
-    }
-    switch (c) {
-      case 1:  // not an option
-        if (IsDosHelp(optarg)) {
-          line.action = CommandLine::Action::kHelp;
-          return line;
-        }
-        if (std::string_view(optarg) == "-") return unknown(optarg);
-        break;
-      case 'h':
+  for (const std::string_view argument : arguments) {
+    if (argument == "--") break;  // what follows is not read
+    if (argument.size() < 2 || argument[0] != '-') {  // not an option
+      if (IsDosHelp(argument)) {
         line.action = CommandLine::Action::kHelp;
         return line;
-      case kVersionOption:
-        line.action = CommandLine::Action::kVersion;
+      }
+      if (argument == "-") return unknown(argument);
+      continue;
+    }
+    if (argument[1] == '-') {
+      const std::string_view name = OptionName(argument).substr(2);
+      const bool valued = name.size() + 2 < argument.size();
+      const std::string_view value = valued ? argument.substr(name.size() + 3) : std::string_view();
+      const auto known = std::find_if(std::begin(kLongOptions), std::end(kLongOptions),
+                                      [&](const LongOptionName& option) { return option.name == name; });
+      if (known == std::end(kLongOptions)) return unknown(argument);
+      // Only --dry-run takes a value, and then not an empty one.
+      if (valued && known->option != LongOption::kDryRun) return unknown(argument);
+      if (valued && value.empty()) {
+        line.action = CommandLine::Action::kNoDryRunFolder;
         return line;
-      case 'n':
-        if (optarg != nullptr && *optarg == '\0') {
-          line.action = CommandLine::Action::kNoDryRunFolder;
+      }
+      switch (known->option) {
+        case LongOption::kDryRun:
+          line.dryRun = true;
+          if (valued) line.dryRunFolder = std::string(value);
+          break;
+        case LongOption::kRescore:
+          line.rescore = true;
+          break;
+        case LongOption::kCatchUp:
+          line.catchUp = true;
+          break;
+        case LongOption::kHelp:
+          line.action = CommandLine::Action::kHelp;
           return line;
-        }
-        line.dryRun = true;
-        if (optarg != nullptr) line.dryRunFolder = optarg;
-        break;
-      case kRescore:
-        line.rescore = true;
-        break;
-      case kCatchUp:
-        line.catchUp = true;
-        break;
-      default:  // '?': not known, or a value where none belongs
-        if (taken.substr(0, 2) == "--" || optopt == 0) return unknown(taken);
-        return unknown(std::string("-") + static_cast<char>(optopt));
+        case LongOption::kVersion:
+          line.action = CommandLine::Action::kVersion;
+          return line;
+      }
+      continue;
+    }
+    for (const char letter : argument.substr(1)) {
+      switch (letter) {
+        case 'n':
+          line.dryRun = true;
+          break;
+        case 'h':
+          line.action = CommandLine::Action::kHelp;
+          return line;
+        default:
+          return unknown(std::string("-") + letter);
+      }
     }
   }
   return line;

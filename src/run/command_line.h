@@ -28,7 +28,6 @@ struct CommandLine {
 // Reads the arguments (without the program name) in order; the first of
 // help, version or an unknown option decides the action. Short options may
 // be combined ("-nh"); long ones are taken only as written out in full.
-// Uses getopt's global state: call it from one thread at a time.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
 
 // The usage text and the version line, in UTF-8, each ending in a line end.

@@ -1,8 +1,5 @@
 #include "run/run_rights.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -83,17 +80,17 @@ std::optional<RunRights> RefusedWayHome(RunRights rights, int home) {
 RunRights DecideRunRights(int home, const std::string& homePath, const DriveMap& drives) {
   RunRights rights;
   rights.homePath = homePath;
-  if (geteuid() != 0) return rights;  // it can do only what it may do anyway
-  struct stat st;
-  if (home < 0 || fstat(home, &st) != 0) {
+  if (!RunningAsRoot()) return rights;  // it can do only what it may do anyway
+  const std::optional<uid_t> homeOwner = OwnerOf(home);
+  if (!homeOwner) {
     return Refuse(std::move(rights), "root", "cannot look at the board's folder " + homePath, "");
   }
 
-  if (st.st_uid != 0) {
-    const std::optional<Account> owner = AccountOf(st.st_uid);
+  if (*homeOwner != 0) {
+    const std::optional<Account> owner = AccountOf(*homeOwner);
     if (!owner) {
       return Refuse(std::move(rights), "root",
-                    "the board's folder " + homePath + " belongs to uid " + std::to_string(st.st_uid) +
+                    "the board's folder " + homePath + " belongs to uid " + std::to_string(*homeOwner) +
                         ", which has no account entry",
                     "");
     }

@@ -4,9 +4,6 @@
 //
 //   kudo-show [--html] [--colour] FILE
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fd_writer.h"
 #include "platform/screen/control_bytes.h"
+#include "platform/standard_streams.h"
+#include "platform/whole_file.h"
 #include "run/command_line.h"
 #include "show/coloured_text.h"
 #include "show/html_page.h"
@@ -47,28 +45,6 @@ constexpr const char* kUsage =
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "kudo-show: %s\nTry 'kudo-show --help'.\n", why.c_str());
   return 2;
-}
-
-// The whole of a file, or false with errno set.
-bool ReadWhole(const std::string& name, std::string* bytes) {
-  const int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      bytes->append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int error = errno;
-      if (fd != STDIN_FILENO) close(fd);
-      errno = error;
-      return false;
-    }
-  }
-  if (fd != STDIN_FILENO) close(fd);
-  return true;
 }
 
 }  // namespace
@@ -106,7 +82,7 @@ int main(int argc, char** argv) {
   if (!haveFile) return Refuse("no FILE given");
 
   std::string bytes;
-  if (!ReadWhole(file, &bytes)) {
+  if (!kudo::ReadWholeFile(file, &bytes)) {
     std::fprintf(stderr, "kudo-show: cannot read %s: %s\n", kudo::HostTextForSysop(file).c_str(),
                  std::strerror(errno));
     return 1;
@@ -119,10 +95,10 @@ int main(int argc, char** argv) {
   } else {
     const char* noColor = std::getenv("NO_COLOR");
     const bool colours =
-        forceColour || (isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0'));
+        forceColour || (kudo::StandardOutputIsTerminal() && (noColor == nullptr || *noColor == '\0'));
     out = kudo::TerminalText(lines, colours);
   }
-  if (!kudo::WriteAll(STDOUT_FILENO, out)) {
+  if (!kudo::WriteStandardOutput(out)) {
     std::fprintf(stderr, "kudo-show: cannot write the output: %s\n", std::strerror(errno));
     return 1;
   }

@@ -11,7 +11,7 @@
 #include "kernel/errors.h"
 #include "kernel/run_log.h"
 #include "kernel/run_state.h"
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "support/board_fixture.h"
 #include "support/test_env.h"
 
@@ -177,7 +177,7 @@ TEST(HostConfiguration, MissingSysPathsGivesTheRootPaths) {
   test::WriteBoard(board, dir.path());
   DriveMap drives;
   drives['C' - 'A'] = dir.path();
-  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path(), drives);
+  std::unique_ptr<FileSystem> files = MakeHostFileSystem(dir.path(), drives);
   ScreenModel screen;
   test::FakeClock clock;
   Env env{screen, clock, *files};

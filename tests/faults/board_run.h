@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "platform/screen/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
@@ -29,12 +29,12 @@ struct BoardRun {
     WriteBoard(board, dir.path());
     clock.today = std::move(today);
     if (inMemory == nullptr) {
-      files = MakePosixFileSystem(dir.path(), DriveMap{});
+      files = MakeHostFileSystem(dir.path(), DriveMap{});
       return;
     }
     auto laid = std::make_unique<MemoryFileSystem>(kMemoryBoard, *inMemory);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-      const std::string path = kMemoryBoard + ("/" + std::filesystem::relative(entry.path(), dir.path()).string());
+      const std::string path = kMemoryBoard + ("/" + std::filesystem::relative(entry.path(), dir.path()).generic_string());
       if (entry.is_directory()) {
         laid->MakeFolder(path);
       } else {

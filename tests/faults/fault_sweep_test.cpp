@@ -506,6 +506,9 @@ TEST(FaultSweep, ClosingTheFilesAtTheEndIsReportedToo) {
 // KUDO.DAT in place: a failing run keeps them, and a KUDO.DAT that is a
 // link stays a link, the file behind it replaced.
 TEST(FaultSweep, TheFirstDayReplacesTheOldTotalsInPlaceOfDeletingThem) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "KUDO.DAT as a symbolic link: symbolic links are POSIX-only here";
+#endif
   test::Board board = test::SweepBoard();
   (*board.kudoCfg)[5] = "06-14-1996";
   {

@@ -19,7 +19,7 @@ struct MemoryRun {
     // Folders without files still exist.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(disk.dir.path())) {
       if (entry.is_directory()) {
-        files.MakeFolder("/board/" + std::filesystem::relative(entry.path(), disk.dir.path()).string());
+        files.MakeFolder("/board/" + std::filesystem::relative(entry.path(), disk.dir.path()).generic_string());
       }
     }
     clock.today = disk.clock.today;

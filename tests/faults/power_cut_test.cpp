@@ -42,7 +42,7 @@ struct BoardImage {
     test::TempDir dir;
     test::WriteBoard(board, dir.path());
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-      const std::string path = "/board/" + std::filesystem::relative(entry.path(), dir.path()).string();
+      const std::string path = "/board/" + std::filesystem::relative(entry.path(), dir.path()).generic_string();
       if (entry.is_directory()) {
         folders.push_back(path);
       } else {

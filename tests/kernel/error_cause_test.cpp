@@ -9,6 +9,7 @@
 
 #include "kernel/errors.h"
 #include "kernel/run_log.h"
+#include "platform/files/os_error.h"
 #include "run/failure_recording_file_system.h"
 #include "support/test_env.h"
 
@@ -26,7 +27,7 @@ TEST(ErrorCause, NamesTheNumberTheTextTheSiteAndTheDetail) {
   const Case cases[] = {
       {{kPathNotFound, 100, {}, failure},
        "Error 76: Path not found accessing KUDO.LOG: cannot open BULLETIN\\KUDO.BBS "
-       "(/srv/bbs/BULLETIN/KUDO.BBS): No such file or directory"},
+       "(/srv/bbs/BULLETIN/KUDO.BBS): " + OsErrorText(ENOENT)},
       {{kInputPastEndOfFile, 90, "KUDO.CFG has 11 lines; 12 are needed"},
        "Error 62: Input past end of file accessing KUDO.CFG: KUDO.CFG has 11 lines; 12 are needed"},
       {{kFileNotFound, 80}, "Error 53: File not found accessing C:\\BBS\\DATA\\NET.1"},
@@ -62,10 +63,10 @@ TEST(ErrorCause, EachPlaceGetsItsOwnEncoding) {
   const ErrorCause cause = DescribeError(t.state, KudoError{kFileNotFound, 80, {}, failure});
   EXPECT_EQ(cause.cp437,
             "Error 53: File not found accessing D\x81TEN\\NET.1: cannot open D\x81TEN\\NET.1 "
-            "(/srv/d\x81ten/NET.1): No such file or directory");
+            "(/srv/d\x81ten/NET.1): " + OsErrorText(ENOENT));
   EXPECT_EQ(cause.utf8,
             "Error 53: File not found accessing D\xC3\xBCTEN\\NET.1: cannot open D\xC3\xBCTEN\\NET.1 "
-            "(/srv/d\xC3\xBCten/NET.1): No such file or directory");
+            "(/srv/d\xC3\xBCten/NET.1): " + OsErrorText(ENOENT));
   // A host path that is not UTF-8 is shown as code page 437; a character
   // code page 437 lacks is a question mark in the log.
   failure.hostPath = "/srv/\x81-\xE2\x82\xAC";

@@ -4,11 +4,12 @@
 # file layer the process room), the kernel the platform, the calendar the
 # kernel, the day's room the calendar, the other stages the day's room and
 # each other; only src/run/, main.cpp and the viewer in src/show/ use the
-# top of the program.
+# top of the program. A windows/ folder is its room's (the Windows side of
+# the room's seams), and the root's windows/ folder is part of the root.
 # Usage: includes_point_down_test.sh SOURCE_DIR
 set -u
 src=$1/src
-platform_root='platform/[a-z0-9_]+\.h'
+platform_root='platform/(windows/)?[a-z0-9_]+\.h'
 
 allowed() {  # folder of the including file, included path
   local from=$1 to=$2
@@ -33,6 +34,9 @@ while IFS= read -r file; do
   relative=${file#"$src"/}
   [[ $relative == main.cpp ]] && continue
   from=$(dirname "$relative")
+  # A room's Windows side (platform/files/windows/, platform/windows/) is
+  # part of that room.
+  [[ $from == platform/windows || $from == platform/*/windows ]] && from=${from%/windows}
   while IFS= read -r to; do
     if ! allowed "$from" "$to" "$(basename "$file")"; then
       echo "FAIL: src/$relative includes $to, which is not below it" >&2

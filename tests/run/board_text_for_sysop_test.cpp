@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "run/dry_run.h"
 #include "run/failure_recording_file_system.h"
 #include "run/run_sequence.h"
@@ -68,6 +68,11 @@ TEST(BoardTextForSysop, ControlBytesOfPathsAndLinksReachStandardErrorAndThePrevi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#if defined(_WIN32)
+    // Windows takes no control bytes in a file's name, and symbolic links
+    // are POSIX-only here.
+    if (c.status == 0 || !c.link.empty()) continue;
+#endif
     test::TempDir dir, scratch;
     test::Board board;
     (*board.kudoCfg)[7] = c.bulletinLine;
@@ -78,7 +83,7 @@ TEST(BoardTextForSysop, ControlBytesOfPathsAndLinksReachStandardErrorAndThePrevi
     clock.today = "06-15-1996";
     ScreenModel screen;
     test::CapturedErrors errors;
-    auto files = MakePosixFileSystem(dir.path(), DriveMap{});
+    auto files = MakeHostFileSystem(dir.path(), DriveMap{});
     Env env{screen, clock, *files, &errors};
     std::string preview, dryErrors;
     const std::string saved = scratch.File("saved");

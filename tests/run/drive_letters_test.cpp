@@ -7,6 +7,12 @@
 namespace kudo {
 namespace {
 
+#if defined(_WIN32)
+// Windows sets with _putenv_s, where an empty value removes the variable.
+void setenv(const char* name, const char* value, int) { _putenv_s(name, value); }
+void unsetenv(const char* name) { _putenv_s(name, ""); }
+#endif
+
 TEST(DriveMapFromEnvironment, ReadsOneVariablePerLetter) {
   setenv("KUDO_DRIVE_C", "/srv/dosc", 1);
   setenv("KUDO_DRIVE_Z", "", 1);

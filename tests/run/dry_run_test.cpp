@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "platform/screen/screen_model.h"
 #include "run/run_sequence.h"
 #include "support/board_fixture.h"
+#if !defined(_WIN32)
 #include "support/child_process.h"
+#endif
 #include "support/test_env.h"
 #include "support/tree_snapshot.h"
 
@@ -140,7 +142,7 @@ TEST(DryRun, SaysTheLogOfTheScoringRunWouldBeKept) {
   const PhaseCase c = PhaseCases().front();
   test::TempDir dir, scratch;
   test::WriteBoard(c.board, dir.path());
-  auto files = MakePosixFileSystem(dir.path(), DriveMap{});
+  auto files = MakeHostFileSystem(dir.path(), DriveMap{});
   InProcessRun first(c.today);
   Env env{first.screen, first.clock, *files};
   ASSERT_EQ(kudo::Run(env), 0);
@@ -169,7 +171,7 @@ TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
     const auto original = FilesBelow(real.path());
 
     InProcessRun realRun(c.today);
-    auto realFiles = MakePosixFileSystem(real.path(), DriveMap{});
+    auto realFiles = MakeHostFileSystem(real.path(), DriveMap{});
     Env realEnv{realRun.screen, realRun.clock, *realFiles};
     ASSERT_EQ(kudo::Run(realEnv), c.status);
     Changes changes = Between(original, FilesBelow(real.path()));
@@ -182,7 +184,7 @@ TEST(DryRun, SavesExactlyWhatTheRealRunWritesAndChangesNothing) {
 
     const auto before = test::SnapshotTree(dry.path());
     InProcessRun dryRun(c.today);
-    auto dryFiles = MakePosixFileSystem(dry.path(), DriveMap{});
+    auto dryFiles = MakeHostFileSystem(dry.path(), DriveMap{});
     Env dryEnv{dryRun.screen, dryRun.clock, *dryFiles};
     std::string preview, errors;
     const std::string saveFolder = scratch.File("saved/here");
@@ -207,7 +209,7 @@ TEST(DryRun, PreviewShowsTheBulletinTheFailuresAndTheChangedTotals) {
   test::TempDir dir;
   test::WriteBoard(RunningBoard(), dir.path());
   InProcessRun run("06-15-1996");
-  auto files = MakePosixFileSystem(dir.path(), DriveMap{});
+  auto files = MakeHostFileSystem(dir.path(), DriveMap{});
   Env env{run.screen, run.clock, *files};
   std::string preview;
   ASSERT_EQ(DryRun(env, RunOptions{true, false}, {dir.path(), ""},
@@ -358,7 +360,7 @@ TEST(DryRun, TotalsThatWouldChangeOnEveryPath) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
     test::WriteBoard(c.board, dir.path());
-    auto files = MakePosixFileSystem(dir.path(), DriveMap{});
+    auto files = MakeHostFileSystem(dir.path(), DriveMap{});
     for (const std::string& morning : c.mornings) {
       InProcessRun real(morning);
       Env env{real.screen, real.clock, *files};
@@ -398,6 +400,9 @@ TEST(DryRun, TotalsThatWouldChangeOnEveryPath) {
 // folder lies in one the test owns, named by relative fields, so that any
 // scratch folder will do.
 TEST(DryRun, RefusesToSaveIntoTheBoard) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "save folders reached through symbolic links to the board's folders: POSIX-only here";
+#endif
   test::TempDir scratch;
   const std::string homePath = scratch.File("home");
   const std::string elsewherePath = scratch.File("OUTSIDE");
@@ -432,7 +437,7 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     InProcessRun run("06-15-1996");
-    auto files = MakePosixFileSystem(homePath, DriveMap{});
+    auto files = MakeHostFileSystem(homePath, DriveMap{});
     Env env{run.screen, run.clock, *files};
     std::string preview, errors;
     EXPECT_EQ(DryRun(env, RunOptions{true, false}, {homePath, c.dir},
@@ -447,7 +452,9 @@ TEST(DryRun, RefusesToSaveIntoTheBoard) {
 }
 
 // ---------------------------------------------------------------------------
-// The built program, on its command line
+// The built program, on its command line (started as a POSIX child, as
+// another account through setpriv: the Linux builds only)
+#if !defined(_WIN32)
 
 // Runs argv in `folder` as the command line would, with a preloaded clock.
 test::ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& folder) {
@@ -547,6 +554,8 @@ TEST(DryRunProgram, DryRunOptionsOnTheCommandLine) {
     EXPECT_EQ(nRun.out.find("Saved in"), std::string::npos);
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace kudo

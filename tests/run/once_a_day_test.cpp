@@ -3,8 +3,10 @@
 // second run that day finds nothing to add. Whole runs on real files.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -48,9 +50,10 @@ std::map<std::string, std::string> Outputs(const test::BoardRun& run) {
 }
 
 std::int64_t ModifiedAt(const test::BoardRun& run, const std::string& name) {
-  struct stat st;
-  if (stat(run.dir.File(name).c_str(), &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(run.dir.File(name), ec);
+  if (ec) return -1;
+  return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
 }
 
 std::string DigestRecord(const std::string& day, const std::string& scores) {
@@ -406,6 +409,9 @@ TEST(OnceADay, ADataFolderThatTakesNoNewFileNeedsTheRecordAndTheKeptTotalsThere)
 // The same on disk, where the data folder is one the run's account may
 // not write (root may: TestUserRun runs this as an ordinary user).
 TEST(PermissionOnceADay, ADataFolderOnDiskThatTakesNoNewFileIsRefusedUntilTheFilesAreThere) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a data folder closed with chmod: POSIX modes";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root bypasses file permissions; TestUserRun runs this as an ordinary user";
   test::BoardRun open(DayBoard());
   ASSERT_EQ(open.Run(), 0);
@@ -432,6 +438,7 @@ TEST(PermissionOnceADay, ADataFolderOnDiskThatTakesNoNewFileIsRefusedUntilTheFil
   EXPECT_TRUE(Outputs(run) == Outputs(open));
   EXPECT_EQ(run.File("DATA/KUDO.PRV"), open.File("DATA/KUDO.PRV"));
   ASSERT_EQ(chmod(data.c_str(), 0755), 0);
+#endif
 }
 
 }  // namespace

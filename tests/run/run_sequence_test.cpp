@@ -1,7 +1,9 @@
 #include "run/run_sequence.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +165,9 @@ TEST(RunSequence, ALogTheDiskRefusesStopsTheRunBeforeAnythingIsStored) {
 
 // The built program, as a scheduler runs it: the exit status tells failure.
 TEST(RunSequence, ProgramExitsWithStatusOneAfterAReport) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "started through a POSIX shell; kudo.exe's exit status is checked by the end-to-end comparison under Wine";
+#else
   const char* binary = std::getenv("KUDO_BINARY");
   if (binary == nullptr) GTEST_SKIP() << "KUDO_BINARY not set";
   test::TempDir dir;
@@ -177,6 +182,7 @@ TEST(RunSequence, ProgramExitsWithStatusOneAfterAReport) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(output.find("Please run KUDO from your \\VBBS Direcory!"), std::string::npos) << output;
   EXPECT_EQ(output.find('\x1b'), std::string::npos) << "escape sequences in plain output";
+#endif
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -508,9 +509,16 @@ TEST(StandingsBulletin, OpeningFailsAtTheCallersSite) {
        kPermissionDenied},
   };
   for (const Case& c : cases) {
+#if !defined(_WIN32)
     if (c.error == kPermissionDenied && geteuid() == 0) continue;  // root writes anything
+#endif
     BulletinRun run;
     if (c.prepare) c.prepare(run.t.dir);
+#if defined(_WIN32)
+    // Wine started as root (as CI starts it) writes a read-only file as
+    // root does.
+    if (c.error == kPermissionDenied && std::ofstream(run.t.dir.File(c.name), std::ios::app).is_open()) continue;
+#endif
     run.state().settings.bulletinFile = c.name;
     SiteScope site(run.state(), 100);
     try {

@@ -8,6 +8,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/error_numbers.h"
 #include "platform/files/host_path.h"
+#include "platform/files/os_error.h"
 
 namespace kudo::test {
 
@@ -188,10 +189,14 @@ FileStatus MemoryHost::Open(std::string_view name, OpenMode, std::unique_ptr<Fil
 
 WriteAnswer MemoryHost::MayWrite(std::string_view name) {
   std::string path;
-  if (Resolve(name, &path) != kNoError) return WriteAnswer{ENOENT, ENOENT, ENOENT, false};
+  // The answers are the host's codes (errno on POSIX), as the file system
+  // that stands in for this one maps them.
+  const int missing = ErrnoForErrorNumber(kPathNotFound);
+  const int refused = ErrnoForErrorNumber(kPathFileAccessError);
+  if (Resolve(name, &path) != kNoError) return WriteAnswer{missing, missing, missing, false};
   WriteAnswer answer;
-  answer.intoFile = rights_.readOnlyFiles.count(path) != 0 ? EACCES : 0;
-  answer.newEntry = answer.ownEntry = rights_.closedFolders.count(ParentOf(path)) != 0 ? EACCES : 0;
+  answer.intoFile = rights_.readOnlyFiles.count(path) != 0 ? refused : 0;
+  answer.newEntry = answer.ownEntry = rights_.closedFolders.count(ParentOf(path)) != 0 ? refused : 0;
   answer.inPlace = rights_.inPlace.count(path) != 0;
   return answer;
 }

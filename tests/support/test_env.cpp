@@ -5,17 +5,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 
 namespace kudo::test {
 
+// Written with "/" on every system, as the file layer reports host paths.
 TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kudo-test-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device entropy;
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::filesystem::path folder = base / ("kudo-test-" + std::to_string(entropy()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(folder, ec)) {
+      path_ = folder.generic_string();
+      while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -56,7 +67,7 @@ std::string ReadLog(RunState& state, const TempDir& dir) {
 }
 
 TestEnv::TestEnv()
-    : files(MakePosixFileSystem(dir.path(), DriveMap{})),
+    : files(MakeHostFileSystem(dir.path(), DriveMap{})),
       env{screen, clock, *files},
       state(env) {}
 

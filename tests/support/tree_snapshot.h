@@ -26,17 +26,27 @@ struct TreeEntry {
 inline std::map<std::string, TreeEntry> SnapshotTree(const std::string& folder) {
   std::map<std::string, TreeEntry> tree;
   auto add = [&](const std::filesystem::path& path, const std::string& relative) {
+    TreeEntry entry;
+#if defined(_WIN32)
+    // Windows has no lstat: its file times and attributes through the library.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (ec) return;
+    entry.mtime = static_cast<std::int64_t>(std::filesystem::last_write_time(path, ec).time_since_epoch().count());
+    entry.mode = static_cast<unsigned>(status.permissions()) | (static_cast<unsigned>(status.type()) << 16);
+    if (status.type() == std::filesystem::file_type::regular) entry.bytes = ReadHostFile(path.string());
+#else
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return;
-    TreeEntry entry;
     entry.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     entry.mode = st.st_mode;
     if (S_ISREG(st.st_mode)) entry.bytes = ReadHostFile(path.string());
+#endif
     tree[relative] = std::move(entry);
   };
   add(folder, "");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    add(entry.path(), std::filesystem::relative(entry.path(), folder).string());
+    add(entry.path(), std::filesystem::relative(entry.path(), folder).generic_string());
   }
   return tree;
 }
@@ -48,7 +58,7 @@ inline std::map<std::string, std::string> FilesBelow(const std::string& folder) 
   if (!std::filesystem::exists(folder)) return files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), folder).string()] = ReadHostFile(entry.path().string());
+      files[std::filesystem::relative(entry.path(), folder).generic_string()] = ReadHostFile(entry.path().string());
     }
   }
   return files;

@@ -118,7 +118,11 @@ bool ParseHostDate(std::string_view text, Day* day, std::string* why) {
 Day Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   return Day(std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
                                          std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
                                          std::chrono::day(static_cast<unsigned>(local.tm_mday))});
@@ -430,19 +434,19 @@ bool PrepareFolder(const fs::path& folder) {
   if (!fs::exists(status)) {
     fs::create_directories(folder, ec);
     if (ec) {
-      std::fprintf(stderr, "%s: cannot create %s: %s\n", kProgram.data(), folder.c_str(),
+      std::fprintf(stderr, "%s: cannot create %s: %s\n", kProgram.data(), folder.string().c_str(),
                    ec.message().c_str());
       return false;
     }
     return true;
   }
   if (!fs::is_directory(fs::status(folder, ec))) {
-    std::fprintf(stderr, "%s: %s is not a folder\n", kProgram.data(), folder.c_str());
+    std::fprintf(stderr, "%s: %s is not a folder\n", kProgram.data(), folder.string().c_str());
     return false;
   }
   const bool empty = fs::is_empty(folder, ec);
   if (ec) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram.data(), folder.c_str(),
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram.data(), folder.string().c_str(),
                  ec.message().c_str());
     return false;
   }
@@ -450,19 +454,19 @@ bool PrepareFolder(const fs::path& folder) {
   if (!IsSampleBoard(folder)) {
     std::fprintf(stderr,
                  "%s: %s is not empty and holds no sample board; refusing to write into it\n",
-                 kProgram.data(), folder.c_str());
+                 kProgram.data(), folder.string().c_str());
     return false;
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     fs::remove_all(entry.path(), ec);
     if (ec) {
-      std::fprintf(stderr, "%s: cannot remove %s: %s\n", kProgram.data(), entry.path().c_str(),
+      std::fprintf(stderr, "%s: cannot remove %s: %s\n", kProgram.data(), entry.path().string().c_str(),
                    ec.message().c_str());
       return false;
     }
   }
   if (ec) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram.data(), folder.c_str(),
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram.data(), folder.string().c_str(),
                  ec.message().c_str());
     return false;
   }
@@ -562,7 +566,7 @@ int main(int argc, char** argv) {
   // The marker goes first, so that a board left half-written by a failure
   // is still recognised and replaced by the next run.
   if (!WriteMarker(folder)) {
-    std::fprintf(stderr, "%s: cannot write into %s\n", kProgram.data(), folder.c_str());
+    std::fprintf(stderr, "%s: cannot write into %s\n", kProgram.data(), folder.string().c_str());
     return 1;
   }
   try {
@@ -574,6 +578,6 @@ int main(int argc, char** argv) {
   const Day firstDay = theDay - std::chrono::days(kContestDaysBefore);
   const Day lastDay = theDay + std::chrono::days(kContestDaysAfter);
   std::printf("Sample board for %s written to %s (contest %s to %s).\n", HostDate(theDay).c_str(),
-              folder.c_str(), HostDate(firstDay).c_str(), HostDate(lastDay).c_str());
+              folder.string().c_str(), HostDate(firstDay).c_str(), HostDate(lastDay).c_str());
   return 0;
 }

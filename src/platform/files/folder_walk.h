@@ -1,13 +1,13 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/process/account_ids.h"
 #include "platform/unique_fd.h"
 
 namespace kudo {

@@ -51,6 +51,8 @@ std::string JoinedHostPath(const std::vector<std::string>& parts) {
   return path.empty() ? "/" : path;
 }
 
+// Windows resolves host paths its own way (windows/host_path.cpp).
+#if !defined(_WIN32)
 namespace {
 
 // realpath of `path`, or nullopt.
@@ -96,5 +98,7 @@ std::string ResolvedHostPath(std::string_view path, std::string_view from, Unres
   }
   return JoinedHostPath(FoldedHostPath(absolute));  // not even "/" resolves
 }
+
+#endif
 
 }  // namespace kudo

@@ -1,6 +1,7 @@
 #include "platform/files/os_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/error_numbers.h"
 
@@ -63,5 +64,7 @@ int ErrnoForErrorNumber(int errorNumber) {
       return EIO;
   }
 }
+
+std::string OsErrorText(int osError) { return std::strerror(osError); }
 
 }  // namespace kudo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/files/file_system.h"
+#include "platform/process/account_ids.h"
 #include "platform/process/privileges.h"
 
 namespace kudo {

@@ -56,6 +56,14 @@ bool HasAccessList(int fd) {
 
 }  // namespace
 
+bool RunningAsRoot() { return geteuid() == 0; }
+
+std::optional<uid_t> OwnerOf(int fd) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return std::nullopt;
+  return st.st_uid;
+}
+
 std::string NameOfUid(uid_t uid) {
   if (const passwd* account = getpwuid(uid)) return account->pw_name;
   return "uid " + std::to_string(uid);

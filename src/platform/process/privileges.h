@@ -1,11 +1,12 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/process/account_ids.h"
 
 namespace kudo {
 
@@ -35,6 +36,13 @@ std::string WhoElseMayChange(const struct stat& st, int fd, const Account& accou
 // as above): root may; else its search bit for the account, taken as set
 // where an access control list might grant it.
 bool MaySearch(const struct stat& st, int fd, const Account& account);
+
+// Whether the process acts with root's rights: its effective user is root.
+bool RunningAsRoot();
+
+// The owner of the file or folder held open as `fd` (O_PATH will do);
+// nullopt where it cannot be looked at.
+std::optional<uid_t> OwnerOf(int fd);
 
 // The account name for messages: its name, or "uid N".
 std::string NameOfUid(uid_t uid);

@@ -9,7 +9,11 @@ namespace {
 
 std::tm Local(std::time_t time) {
   std::tm t{};
+#if defined(_WIN32)
+  if (localtime_s(&t, &time) != 0) t = std::tm{};
+#else
   if (localtime_r(&time, &t) == nullptr) t = std::tm{};
+#endif
   return t;
 }
 

@@ -123,5 +123,8 @@ std::unique_ptr<Console> MakeTerminalConsole(int fd, bool colours);
 // (never cut at 80 columns), as it finally stands, in UTF-8, without
 // trailing blanks, no escapes (see WholeLineConsole).
 std::unique_ptr<Console> MakePlainConsole(int fd);
+// The console on standard output: the terminal's (colours as above) when
+// standard output is a terminal, else the plain one.
+std::unique_ptr<Console> MakeStandardConsole(bool colours);
 
 }  // namespace kudo

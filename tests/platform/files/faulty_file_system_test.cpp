@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error_numbers.h"
-#include "platform/files/posix_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "support/test_env.h"
 
 namespace kudo {
@@ -25,7 +25,7 @@ int WriteAndReadBack(FileSystem& files) {
 
 TEST(FaultyFileSystem, CountsOperationsAndFailsTheChosenOneOnce) {
   test::TempDir dir;
-  auto real = MakePosixFileSystem(dir.path(), DriveMap{});
+  auto real = MakeHostFileSystem(dir.path(), DriveMap{});
   FaultyFileSystem counting(*real);
   ASSERT_EQ(WriteAndReadBack(counting), 0);
   EXPECT_EQ(counting.Count(FileOp::kAny), 4);

@@ -11,6 +11,14 @@
 namespace kudo {
 namespace {
 
+#if defined(_WIN32)
+// The C library of Windows reads TZ in the same "EST5" form; it sets it
+// with _putenv_s, where an empty value removes the variable.
+void localtime_r(const std::time_t* time, std::tm* t) { localtime_s(t, time); }
+void setenv(const char* name, const char* value, int) { _putenv_s(name, value); }
+void unsetenv(const char* name) { _putenv_s(name, ""); }
+#endif
+
 std::string LocalNow(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
