@@ -17,6 +17,7 @@
 #include "kernel/run_state.h"
 #include "kernel/trailing_blanks.h"
 #include "platform/files/text_reader.h"
+#include "day/day_notice.h"
 #include "day/day_outputs.h"
 #include "day/day_record.h"
 #include "platform/screen/control_bytes.h"
@@ -106,13 +107,9 @@ float SingleOf(RunState& state, const std::string& line, int lineNumber) {
 // ends before anything is changed, saying so on the console, as the log's
 // last line and on standard error, with exit status 1.
 [[noreturn]] void RefuseSettings(RunState& state, const std::string& text) {
-  Console& console = state.env.console;
-  console.SetColour(12);
-  console.PrintText(text);
-  console.EndLine();
-  console.SetColour(7);
-  WriteLog(state, text);
-  if (state.env.errors != nullptr) state.env.errors->WriteLine("kudo: " + BoardTextForSysop(text));
+  ShowAndLog(state, 12, text);
+  state.env.console.SetColour(7);
+  TellSysop(state, BoardTextForSysop(text));
   throw RunStop{1};
 }
 

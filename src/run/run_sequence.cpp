@@ -11,6 +11,7 @@
 #include "calendar/contest_phase.h"
 #include "config/contest_settings.h"
 #include "config/host_configuration.h"
+#include "day/day_notice.h"
 #include "kernel/error_cause.h"
 #include "kernel/error_report.h"
 #include "kernel/errors.h"
@@ -136,13 +137,8 @@ void RunStages(RunState& state) {
   // A run started as root says whose rights it took, for the sysop who
   // reads the screen or the log.
   if (!state.options.rightsTaken.empty()) {
-    const std::string text = "Started as root: running " + state.options.rightsTaken;
-    Console& console = state.env.console;
-    console.SetColour(15);
-    console.PrintText(text);
-    console.EndLine();
-    console.SetColour(7);
-    WriteLog(state, text);
+    ShowAndLog(state, 15, "Started as root: running " + state.options.rightsTaken);
+    state.env.console.SetColour(7);
   }
   {
     SiteScope startup(state, 50);
